@@ -1,0 +1,66 @@
+#include "StartSequence.h"
+
+#include "LoginStep.h"
+#include "TFrmMain.h"
+#include "TFrmSplash.h"
+#include "app/SingleInstance.h"
+
+#include "core/Prompter.h"
+#include "core/ui/DialogPrompter.h"
+#include "core/ui/Screens.h"
+#include "datastore/Database.h"
+#include "datastore/SchemaSetup.h"
+
+#include <QApplication>
+
+namespace StartSequence {
+
+int run(QApplication &app)
+{
+    Screens::applyLook(app);
+    static DialogPrompter prompter;
+    Prompter::install(&prompter);
+
+    auto splash = std::make_unique<TFrmSplash>();
+    splash->show();
+    QApplication::processEvents();
+
+    Database db;
+    const SchemaSetup::Outcome created = SchemaSetup::createMissingTables(db);
+    if (!created.ok) {
+        splash.reset();
+        Prompter::current().error(created.fatalMessage);
+        return 1;
+    }
+    SchemaSetup::upgradeOldTables(db, created);
+
+    QCoreApplication::setApplicationName(QStringLiteral("코르베인+"));
+    Database::setCurrent(&db);
+    registerCommands();
+
+    int code = 0;
+    {
+        SingleInstance instance(SingleInstance::keyForThisInstallation());
+        if (!instance.acquire()) {
+            splash.reset();
+            instance.notifyRunning();
+            Database::setCurrent(nullptr);
+            return 0;
+        }
+        TFrmMain main;
+        QObject::connect(&instance, &SingleInstance::activateRequested, &main, [&main] {
+            if (main.isMinimized())
+                main.showNormal();
+            main.raise();
+            main.activateWindow();
+        });
+        splash.reset();
+        LoginStep::run(&main, true);
+        main.show();
+        code = app.exec();
+    }
+    Database::setCurrent(nullptr);
+    return code;
+}
+
+} // namespace StartSequence

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Where Corvane's files live. The program directory is the executable's folder, or
+// CORVANE_HOME when that is set (tests and portable installs). Every other folder derives
+// from it or from the data directory named in Corvane.ini.
+namespace Paths {
+
+QString programDir();                 // with a trailing '/'
+void setProgramDir(const QString &dir); // overrides CORVANE_HOME and the executable's folder
+
+QString settingsFile();               // programDir + "Corvane.ini"
+QString saleInfoFile();               // programDir + "SaleInfo.ini"
+QString defaultDataDir();             // programDir + "Data"
+QString defaultBackupDir();           // programDir + "Backup"
+QString picFile(const QString &name); // programDir + "pic/" + name
+
+// The data directory of [Quorda] PATH= in Corvane.ini. The entry is created with the default
+// when missing and never overwritten; a section named like Quorda in another case or with
+// blanks around it counts as the entry.
+QString dataDir();
+QString ensureDataDirEntry();
+
+QString databaseFile();               // dataDir + "/corvane.sqlite"
+
+// The sibling of the data directory: its last part, when named "Data" in any case, replaced
+// by "Images" / "sound"; otherwise the data directory itself.
+QString imageDir();
+QString soundDir();
+QString siblingOfDataDir(const QString &dataDir, const QString &name);
+
+// The executable names of the two programs on this platform.
+QString talvernExecutable();
+QString utilityExecutable();
+
+} // namespace Paths

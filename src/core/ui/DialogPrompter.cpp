@@ -1,0 +1,66 @@
+#include "DialogPrompter.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon iconOf(Prompter::Kind kind)
+{
+    switch (kind) {
+    case Prompter::Kind::Information: return QMessageBox::Information;
+    case Prompter::Kind::Warning: return QMessageBox::Warning;
+    case Prompter::Kind::Error: return QMessageBox::Critical;
+    case Prompter::Kind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOf(Prompter::Kind kind, const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    switch (kind) {
+    case Prompter::Kind::Information: return QStringLiteral("정보");
+    case Prompter::Kind::Warning: return QStringLiteral("경고");
+    case Prompter::Kind::Error: return QStringLiteral("오류");
+    case Prompter::Kind::Confirmation: return QStringLiteral("확인");
+    }
+    return {};
+}
+
+} // namespace
+
+void DialogPrompter::message(Kind kind, const QString &text, const QString &title)
+{
+    QMessageBox box(iconOf(kind), titleOf(kind, title), displayText(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    box.exec();
+}
+
+bool DialogPrompter::question(Kind kind, const QString &text, const QString &title)
+{
+    QMessageBox box(iconOf(kind), titleOf(kind, title), displayText(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("예"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("아니요"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool DialogPrompter::input(const QString &title, const QString &prompt, QString &value)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("확인"));
+    dialog.setCancelButtonText(QStringLiteral("취소"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}

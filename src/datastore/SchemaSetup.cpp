@@ -1,0 +1,163 @@
+#include "SchemaSetup.h"
+
+#include "Database.h"
+#include "schema/Schema.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace SchemaSetup {
+
+namespace {
+
+const QString CannotCreateDir = QStringLiteral("데이터 경로를 만들 수 없습니다.");
+const QString UnknownDir = QStringLiteral("데이터 경로를 알 수 없습니다.");
+
+struct Column {
+    QString name;
+    QString type;
+};
+
+QList<Column> columnsOf(Database &db, const QString &table)
+{
+    QList<Column> out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    while (q.next())
+        out << Column{q.value(0).toString(), q.value(1).toString()};
+    return out;
+}
+
+const Column *findColumn(const QList<Column> &cols, const QString &name)
+{
+    for (const Column &c : cols)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+int declaredWidth(const QString &type)
+{
+    static const QRegularExpression re(QStringLiteral("\\((\\d+)\\)"));
+    const auto m = re.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool insertDefaultSetup(Database &db)
+{
+    return db.insert(QStringLiteral("Setup"),
+                     {{QStringLiteral("Reader"), QStringLiteral("KBTYPE")}, {QStringLiteral("Port"), QStringLiteral("NONE")},
+                      {QStringLiteral("ReadStart"), 1}, {QStringLiteral("ReadEnd"), 5}, {QStringLiteral("CashRate"), 10},
+                      {QStringLiteral("CreditRate"), 5}, {QStringLiteral("IncentRate"), 0}, {QStringLiteral("BirthChk"), 1},
+                      {QStringLiteral("MarryChk"), 1}, {QStringLiteral("BackupDate"), DateText::fromDate(Clock::today())},
+                      {QStringLiteral("BackupChk"), 0}, {QStringLiteral("Printer"), QStringLiteral("NONE")},
+                      {QStringLiteral("Port2"), QStringLiteral("NONE")}, {QStringLiteral("PrinterUse"), 0},
+                      {QStringLiteral("TitleStr"), QString()}, {QStringLiteral("EndStr"), QString()},
+                      {QStringLiteral("BackupPath"), Paths::defaultBackupDir()}})
+        > 0;
+}
+
+// Rebuilds a table to its current definition, carrying every row and any extra columns.
+bool rebuild(Database &db, const Schema::Table &def, const QList<Column> &old)
+{
+    const QString temp = def.name + QStringLiteral("_rebuild");
+    QString create = Schema::createTableSql(def, temp);
+    QStringList common;
+    for (const Column &c : old) {
+        if (def.field(c.name)) {
+            common << QLatin1Char('"') + def.field(c.name)->name + QLatin1Char('"');
+        } else {
+            create.chop(1);
+            create += QStringLiteral(", \"%1\" %2)").arg(c.name, c.type);
+            common << QLatin1Char('"') + c.name + QLatin1Char('"');
+        }
+    }
+    const QString cols = common.join(',');
+    return db.exec(create)
+        && db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\"").arg(temp, cols, def.name))
+        && db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(def.name))
+        && db.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(temp, def.name));
+}
+
+} // namespace
+
+Outcome createMissingTables(Database &db)
+{
+    Outcome out;
+    const QString dataDir = Paths::ensureDataDirEntry();
+    if (dataDir.trimmed().isEmpty())
+        return {false, UnknownDir};
+    if (!QDir().mkpath(dataDir))
+        return {false, CannotCreateDir};
+    if (!db.open(Paths::databaseFile())) {
+        if (db.lastError().startsWith(QStringLiteral("볼랜드")))
+            return {false, db.lastError()};
+        return {false, QStringLiteral("데이터 파일을 열 수 없습니다.\r\r%1\r\r%2").arg(QDir::toNativeSeparators(db.fileName()), db.lastError())};
+    }
+
+    Transaction tx(db);
+    if (!tx.ok())
+        return {false, db.lastError()};
+
+    // The cash book was once keyed "No"; its entry numbers live on under "Num".
+    if (db.tableExists(QStringLiteral("Account"))) {
+        const QList<Column> cols = columnsOf(db, QStringLiteral("Account"));
+        if (findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num")))
+            db.exec(QStringLiteral("ALTER TABLE \"Account\" RENAME COLUMN \"No\" TO \"Num\""));
+    }
+
+    for (const Schema::Table &t : Schema::tables()) {
+        if (!db.tableExists(t.name)) {
+            if (!db.exec(Schema::createTableSql(t)))
+                return {false, db.lastError()};
+            out.createdMember |= t.name == QLatin1String("Gomast");
+            out.createdSetup |= t.name == QLatin1String("Setup");
+            out.createdTemp |= t.name == QLatin1String("Temp");
+            if (t.name == QLatin1String("Setup") && !insertDefaultSetup(db))
+                return {false, db.lastError()};
+        }
+        for (const QString &sql : Schema::createIndexSql(t))
+            db.exec(sql); // an index on a field an old table still lacks comes after the upgrade
+    }
+    if (!tx.commit())
+        return {false, db.lastError()};
+    return out;
+}
+
+bool upgradeOldTables(Database &db, const Outcome &)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return false;
+    for (const Schema::Table &t : Schema::tables()) {
+        const QList<Column> cols = columnsOf(db, t.name);
+        if (cols.isEmpty())
+            continue;
+        bool narrow = false;
+        for (const Schema::Field &f : t.fields) {
+            const Column *c = findColumn(cols, f.name);
+            if (!c) {
+                // Appended after the existing fields, as older releases did.
+                db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, Schema::columnSql(f, false)));
+            } else if (f.type == Schema::FieldType::Alpha) {
+                const int width = declaredWidth(c->type);
+                narrow |= width > 0 && width < f.size;
+            }
+        }
+        if (narrow)
+            rebuild(db, t, columnsOf(db, t.name));
+        for (const QString &sql : Schema::createIndexSql(t))
+            db.exec(sql);
+    }
+    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
+    const bool ok = tx.commit();
+    Settings::setSchemaVersion(Schema::CurrentVersion);
+    return ok;
+}
+
+} // namespace SchemaSetup
