@@ -1,0 +1,276 @@
+#include "TestHome.h"
+
+#include "core/Clock.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "datastore/Database.h"
+#include "datastore/GridModels.h"
+#include "datastore/SchemaSetup.h"
+#include "datastore/schema/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+QStringList catalogue(Database &db)
+{
+    QStringList out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    while (q.next())
+        out << q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString();
+    return out;
+}
+
+QString declaredType(Database &db, const QString &table, const QString &column)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name=?"), {table, column});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// A second connection, as a backup copy or another process would see the file.
+struct OtherConnection {
+    QSqlDatabase db;
+    explicit OtherConnection(const QString &file)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(db);
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+};
+
+} // namespace
+
+class TestDatastore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2015, 3, 2), QTime(10, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void freshHomeHasEveryTable();
+    void secondStartChangesNothing();
+    void oldDataIsUpgradedKeepingRows();
+    void textIsCutToFieldWidth();
+    void saveIsSeenByAnotherConnectionAtOnce();
+    void notADatabaseIsLeftAlone();
+    void dataDirThatCannotBeCreated();
+    void lockedFileFailsCleanly();
+    void innerRollbackUndoesTheCommand();
+    void historyFollowsTheMemberNewestFirst();
+};
+
+void TestDatastore::freshHomeHasEveryTable()
+{
+    TestHome home;
+    Database &db = home.db();
+    QCOMPARE(Schema::tables().size(), 26);
+    for (const Schema::Table &t : Schema::tables()) {
+        QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
+        QStringList cols;
+        for (const Schema::Field &f : t.fields)
+            cols << f.name;
+        QCOMPARE(db.columns(t.name), cols);
+        for (const Schema::Index &i : t.indexes)
+            QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"),
+                               {t.sqlIndexName(i)}).toInt() == 1, qPrintable(t.sqlIndexName(i)));
+        const int rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
+        QCOMPARE(rows, t.name == QLatin1String("Setup") ? 1 : 0);
+    }
+    QSqlQuery setup = db.select(QStringLiteral("SELECT Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, BirthChk, "
+                                               "BackupDate, BackupChk, Printer, Port2, PrinterUse, BackupPath FROM Setup"));
+    QVERIFY(setup.next());
+    const QVariantList expected{QStringLiteral("KBTYPE"), QStringLiteral("NONE"), 1, 5, 10, 5, 1, QStringLiteral("2015-03-02"),
+                                0, QStringLiteral("NONE"), QStringLiteral("NONE"), 0, home.dir() + QStringLiteral("Backup")};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(setup.value(i).toString(), expected[i].toString());
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 330);
+    QCOMPARE(Settings::schemaVersion(0), 330);
+    // The descending part keeps a member's newest rows first.
+    QVERIFY(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Visit_IGono_InDate'")).toString().contains("DESC"));
+}
+
+void TestDatastore::secondStartChangesNothing()
+{
+    TestHome home;
+    home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}, {QStringLiteral("Name"), QStringLiteral("홍길동")}});
+    const QStringList before = catalogue(home.db());
+    home.reopen();
+    QCOMPARE(catalogue(home.db()), before);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT count(*) FROM Setup")).toInt(), 1);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT Name FROM Gomast")).toString(), QStringLiteral("홍길동"));
+}
+
+void TestDatastore::oldDataIsUpgradedKeepingRows()
+{
+    TestHome home(false);
+    QDir().mkpath(home.dir() + QStringLiteral("Data"));
+    {
+        // A data directory of an older release: fields missing, the cash book keyed "No", a narrow text.
+        Database old(QStringLiteral("old"));
+        QVERIFY(old.open(home.dir() + QStringLiteral("Data/corvane.sqlite")));
+        QVERIFY(old.exec("CREATE TABLE Gomast (No INTEGER PRIMARY KEY AUTOINCREMENT, Gono VARCHAR(20), Name VARCHAR(20), Memo TEXT)"));
+        QVERIFY(old.exec("INSERT INTO Gomast (No, Gono, Name, Memo) VALUES (3, '00003', '김철수', 'memo')"));
+        QVERIFY(old.exec("CREATE TABLE Setup (No INTEGER PRIMARY KEY AUTOINCREMENT, Reader VARCHAR(10), Port VARCHAR(4))"));
+        QVERIFY(old.exec("INSERT INTO Setup (Reader, Port) VALUES ('KT2220', 'COM1')"));
+        QVERIFY(old.exec("CREATE TABLE Temp (Gdate VARCHAR(10) PRIMARY KEY, ProPayCash REAL)"));
+        QVERIFY(old.exec("INSERT INTO Temp VALUES ('2015-01-01', 100)"));
+        QVERIFY(old.exec("CREATE TABLE Account (No INTEGER PRIMARY KEY AUTOINCREMENT, GDate VARCHAR(10), Inpay REAL)"));
+        QVERIFY(old.exec("INSERT INTO Account (No, GDate, Inpay) VALUES (5, '2015-01-01', 1000), (7, '2015-01-02', 2000)"));
+        QVERIFY(old.exec("CREATE TABLE Emoticon (Num INTEGER PRIMARY KEY AUTOINCREMENT, Gubun INTEGER, aText VARCHAR(40))"));
+        QVERIFY(old.exec("INSERT INTO Emoticon (Gubun, aText) VALUES (1, '생일 축하합니다')"));
+    }
+    Settings::setSchemaVersion(1);
+    home.reopen();
+    Database &db = home.db();
+
+    QSqlQuery m = db.select(QStringLiteral("SELECT No, Gono, Name, Memo, StartTime, EndTime, imgpath FROM Gomast"));
+    QVERIFY2(m.next(), qPrintable(db.lastError()));
+    QCOMPARE(m.value(0).toInt(), 3);
+    QCOMPARE(m.value(2).toString(), QStringLiteral("김철수"));
+    QCOMPARE(m.value(3).toString(), QStringLiteral("memo"));
+    QVERIFY(!m.next());
+    // Added fields come after the old ones, as older releases added them.
+    const QStringList gomastCols = db.columns(QStringLiteral("Gomast"));
+    QVERIFY(gomastCols.indexOf(QStringLiteral("imgpath")) > gomastCols.indexOf(QStringLiteral("Memo")));
+
+    QSqlQuery s = db.select(QStringLiteral("SELECT Reader, BackupPath FROM Setup"));
+    QVERIFY(s.next());
+    QCOMPARE(s.value(0).toString(), QStringLiteral("KT2220"));
+    QVERIFY(s.value(1).toString().isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Setup")).toInt(), 1);
+
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(SalePayPoint) + count(*) FROM Temp")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Num) FROM (SELECT Num FROM Account ORDER BY Num)")).toString(),
+             QStringLiteral("5,7"));
+    QVERIFY(db.columns(QStringLiteral("Account")).contains(QStringLiteral("Janpay")));
+    QCOMPARE(declaredType(db, QStringLiteral("Emoticon"), QStringLiteral("aText")), QStringLiteral("VARCHAR(90)"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT aText FROM Emoticon")).toString(), QStringLiteral("생일 축하합니다"));
+    QCOMPARE(Settings::schemaVersion(0), 330);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 330);
+    // A new cash book entry still gets the next number.
+    QCOMPARE(db.insert(QStringLiteral("Account"), {{QStringLiteral("GDate"), QStringLiteral("2015-01-03")}}), qint64(8));
+}
+
+void TestDatastore::textIsCutToFieldWidth()
+{
+    TestHome home;
+    const qint64 id = home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Name"), QStringLiteral("가나다라마바사아자차카")}});
+    QVERIFY(id > 0);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT Name FROM Gomast WHERE No=?"), {id}).toString(),
+             QStringLiteral("가나다라마바사아자차"));
+    QVERIFY(home.db().update(QStringLiteral("Gomast"), {{QStringLiteral("Sex"), QStringLiteral("남자")}}, QStringLiteral("No=?"), {id}));
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT Sex FROM Gomast WHERE No=?"), {id}).toString(), QStringLiteral("남"));
+}
+
+void TestDatastore::saveIsSeenByAnotherConnectionAtOnce()
+{
+    TestHome home;
+    OtherConnection other(Paths::databaseFile());
+    Transaction tx(home.db());
+    home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}, {QStringLiteral("Name"), QStringLiteral("이영희")}});
+    QCOMPARE(other.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 0); // not before the commit
+    QVERIFY(tx.commit());
+    QCOMPARE(other.scalar(QStringLiteral("SELECT Name FROM Gomast")).toString(), QStringLiteral("이영희"));
+}
+
+void TestDatastore::notADatabaseIsLeftAlone()
+{
+    TestHome home(false);
+    const QByteArray junk("This is not a database file, but it is somebody's data.\n");
+    home.writeFile(QStringLiteral("Data/corvane.sqlite"), junk);
+    Database db(QStringLiteral("junk"));
+    const auto outcome = SchemaSetup::createMissingTables(db);
+    QVERIFY(!outcome.ok);
+    QVERIFY(outcome.fatalMessage.startsWith(QStringLiteral("데이터 파일을 열 수 없습니다.")));
+    QFile f(home.dir() + QStringLiteral("Data/corvane.sqlite"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), junk);
+}
+
+void TestDatastore::dataDirThatCannotBeCreated()
+{
+    TestHome home(false);
+    home.writeFile(QStringLiteral("blocker"), "a file where a folder should be");
+    home.writeFile(QStringLiteral("Corvane.ini"), QStringLiteral("[Quorda]\nPATH=%1blocker/Data\n").arg(home.dir()).toUtf8());
+    Database db(QStringLiteral("nodir"));
+    const auto outcome = SchemaSetup::createMissingTables(db);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.fatalMessage, QStringLiteral("데이터 경로를 만들 수 없습니다."));
+}
+
+void TestDatastore::lockedFileFailsCleanly()
+{
+    TestHome home;
+    OtherConnection other(Paths::databaseFile());
+    QSqlQuery lock(other.db);
+    QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    home.db().setBusyTimeout(200);
+    {
+        Transaction tx(home.db());
+        QVERIFY(!tx.ok());
+        QVERIFY(home.db().lastErrorWasBusy());
+        QVERIFY(home.db().lastError().startsWith(DataText::Busy));
+    }
+    QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    Transaction tx(home.db());
+    QVERIFY(tx.ok());
+    QVERIFY(tx.commit());
+}
+
+void TestDatastore::innerRollbackUndoesTheCommand()
+{
+    TestHome home;
+    Database &db = home.db();
+    {
+        Transaction outer(db);
+        db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("1")}});
+        {
+            Transaction inner(db);
+            db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("2")}});
+        } // gives up without commit
+        QVERIFY(!outer.commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 0);
+    QCOMPARE(db.depth(), 0);
+}
+
+void TestDatastore::historyFollowsTheMemberNewestFirst()
+{
+    TestHome home;
+    Database &db = home.db();
+    for (const auto &[gono, date] : QList<QPair<QString, QString>>{{"A1", "2015-01-02"}, {"B2", "2015-01-05"},
+                                                                    {"A1", "2015-03-01"}, {"A1", "2015-02-01"}})
+        db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), gono}, {QStringLiteral("InDate"), date}});
+    HistoryModel visits(db, QStringLiteral("Visit"));
+    visits.setGono(QStringLiteral("A1"));
+    QCOMPARE(visits.rowCount(), 3);
+    QCOMPARE(visits.value(0, QStringLiteral("InDate")).toString(), QStringLiteral("2015-03-01"));
+    QCOMPARE(visits.value(2, QStringLiteral("InDate")).toString(), QStringLiteral("2015-01-02"));
+    visits.setGono(QStringLiteral("B2"));
+    QCOMPARE(visits.rowCount(), 1);
+    QCOMPARE(visits.headerData(visits.column(QStringLiteral("InDate")), Qt::Horizontal).toString(), QStringLiteral("방문일"));
+
+    db.insert(QStringLiteral("Inout"), {{QStringLiteral("Gono"), QStringLiteral("A1")}, {QStringLiteral("OutPay"), 1234567}});
+    HistoryModel sales(db, QStringLiteral("Inout"));
+    sales.setGono(QStringLiteral("A1"));
+    QCOMPARE(sales.data(sales.index(0, sales.column(QStringLiteral("OutPay")))).toString(), QStringLiteral("1,234,567"));
+}
+
+QTEST_MAIN(TestDatastore)
+#include "tst_datastore.moc"
