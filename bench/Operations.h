@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Database;
+class Floor;
+
+// One timed front-desk operation: our code path and the bare SQLite work it cannot avoid.
+struct Operation {
+    QString name;
+    std::function<void(Database &)> ours;
+    std::function<void(Floor &)> floor; // empty: no SQL floor (pure computation)
+    int repeats = 5;
+};
+
+QList<Operation> operations(int members);

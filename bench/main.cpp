@@ -1,0 +1,105 @@
+// corvane-bench: generates a synthetic large club and times the front-desk operations against
+// the same SQLite work done directly (the floor).
+//
+//   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
+//   corvane-bench run DIR [--json]             time every operation on the club in DIR
+
+#include "ClubGenerator.h"
+#include "Floor.h"
+#include "Operations.h"
+
+#include "core/Paths.h"
+#include "datastore/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+template <typename F> double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+int run(const QString &dir, bool json)
+{
+    Paths::setProgramDir(dir);
+    Database db(QStringLiteral("bench"));
+    if (!db.open(Paths::databaseFile())) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Paths::databaseFile()), qPrintable(db.lastError()));
+        return 2;
+    }
+    Database::setCurrent(&db);
+    const int members = db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt();
+    if (!json)
+        std::printf("%-58s %12s %12s %8s\n", "operation", "ours ms", "floor ms", "ratio");
+    QStringList rows;
+    for (const Operation &op : operations(members)) {
+        QList<double> ours, floor;
+        Floor f(Paths::databaseFile());
+        op.ours(db); // warm the caches for both sides
+        if (op.floor)
+            op.floor(f);
+        for (int i = 0; i < op.repeats; ++i) {
+            ours << timeMs([&] { op.ours(db); });
+            if (op.floor)
+                floor << timeMs([&] { op.floor(f); });
+        }
+        const double o = median(ours), fl = median(floor);
+        const double ratio = fl > 0 ? o / fl : 0;
+        if (json)
+            rows << QStringLiteral("{\"name\": \"%1\", \"ours_ms\": %2, \"floor_ms\": %3, \"ratio\": %4}")
+                        .arg(op.name).arg(o, 0, 'f', 3).arg(fl, 0, 'f', 3)
+                        .arg(fl > 0 ? QString::number(ratio, 'f', 2) : QStringLiteral("null"));
+        else
+            std::printf("%-58s %12.2f %12s %8s\n", qPrintable(op.name), o,
+                        fl > 0 ? qPrintable(QString::number(fl, 'f', 2)) : "-",
+                        fl > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-");
+        std::fflush(stdout);
+    }
+    if (json)
+        std::printf("[\n  %s\n]\n", qPrintable(rows.join(QStringLiteral(",\n  "))));
+    Database::setCurrent(nullptr);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("generate")) {
+        double scale = 1.0;
+        const int at = int(args.indexOf(QStringLiteral("--scale")));
+        if (at > 0 && at + 1 < args.size())
+            scale = args[at + 1].toDouble();
+        const ClubSize size = ClubSize::scaled(scale);
+        QString error;
+        if (!ClubGenerator::generate(args[2], size, &error)) {
+            std::fprintf(stderr, "generate: %s\n", qPrintable(error));
+            return 2;
+        }
+        return 0;
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("run"))
+        return run(args[2], args.contains(QStringLiteral("--json")));
+    if (args.size() >= 2 && args[1] == QLatin1String("key")) {
+        const int at = int(args.indexOf(QStringLiteral("--scale")));
+        std::printf("%s\n", qPrintable(ClubSize::scaled(at > 0 ? args[at + 1].toDouble() : 1.0).key()));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] | key [--scale S]\n");
+    return 2;
+}
