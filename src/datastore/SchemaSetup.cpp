@@ -9,7 +9,9 @@
 #include "core/Settings.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace SchemaSetup {
@@ -23,6 +25,34 @@ struct Column {
     QString name;
     QString type;
 };
+
+// Every table's columns in one statement, keyed by table name in lower case.
+QHash<QString, QList<Column>> allColumns(Database &db)
+{
+    QHash<QString, QList<Column>> out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master m "
+                                           "JOIN pragma_table_info(m.name) p WHERE m.type='table'"));
+    while (q.next())
+        out[q.value(0).toString().toLower()] << Column{q.value(1).toString(), q.value(2).toString()};
+    return out;
+}
+
+QSet<QString> existingIndexes(Database &db)
+{
+    QSet<QString> out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='index'"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void createMissingIndexes(Database &db, const Schema::Table &t, const QSet<QString> &existing)
+{
+    const QStringList sql = Schema::createIndexSql(t);
+    for (int i = 0; i < t.indexes.size(); ++i)
+        if (!existing.contains(t.sqlIndexName(t.indexes[i]).toLower()))
+            db.exec(sql[i]); // an index on a field an old table still lacks comes after the upgrade
+}
 
 QList<Column> columnsOf(Database &db, const QString &table)
 {
@@ -111,8 +141,10 @@ Outcome createMissingTables(Database &db)
             db.exec(QStringLiteral("ALTER TABLE \"Account\" RENAME COLUMN \"No\" TO \"Num\""));
     }
 
+    const auto tables = allColumns(db);
+    const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Table &t : Schema::tables()) {
-        if (!db.tableExists(t.name)) {
+        if (!tables.contains(t.name.toLower())) {
             if (!db.exec(Schema::createTableSql(t)))
                 return {false, db.lastError()};
             out.createdMember |= t.name == QLatin1String("Gomast");
@@ -121,8 +153,7 @@ Outcome createMissingTables(Database &db)
             if (t.name == QLatin1String("Setup") && !insertDefaultSetup(db))
                 return {false, db.lastError()};
         }
-        for (const QString &sql : Schema::createIndexSql(t))
-            db.exec(sql); // an index on a field an old table still lacks comes after the upgrade
+        createMissingIndexes(db, t, indexes);
     }
     if (!tx.commit())
         return {false, db.lastError()};
@@ -134,8 +165,11 @@ bool upgradeOldTables(Database &db, const Outcome &)
     Transaction tx(db);
     if (!tx.ok())
         return false;
+    const auto tables = allColumns(db);
+    const QSet<QString> indexes = existingIndexes(db);
+    bool changed = false;
     for (const Schema::Table &t : Schema::tables()) {
-        const QList<Column> cols = columnsOf(db, t.name);
+        const QList<Column> cols = tables.value(t.name.toLower());
         if (cols.isEmpty())
             continue;
         bool narrow = false;
@@ -144,19 +178,24 @@ bool upgradeOldTables(Database &db, const Outcome &)
             if (!c) {
                 // Appended after the existing fields, as older releases did.
                 db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, Schema::columnSql(f, false)));
+                changed = true;
             } else if (f.type == Schema::FieldType::Alpha) {
                 const int width = declaredWidth(c->type);
                 narrow |= width > 0 && width < f.size;
             }
         }
-        if (narrow)
+        if (narrow) {
             rebuild(db, t, columnsOf(db, t.name));
-        for (const QString &sql : Schema::createIndexSql(t))
-            db.exec(sql);
+            changed = true;
+        }
+        // A rebuilt table has lost its indexes; the rest only lack those on fields added now.
+        createMissingIndexes(db, t, narrow ? QSet<QString>() : indexes);
     }
-    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
+    if (changed || db.scalar(QStringLiteral("PRAGMA user_version")).toInt() != Schema::CurrentVersion)
+        db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
     const bool ok = tx.commit();
-    Settings::setSchemaVersion(Schema::CurrentVersion);
+    if (Settings::schemaVersion(0) != Schema::CurrentVersion)
+        Settings::setSchemaVersion(Schema::CurrentVersion);
     return ok;
 }
 
