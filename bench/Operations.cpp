@@ -2,7 +2,10 @@
 
 #include "Floor.h"
 
+#include "core/Clock.h"
 #include "core/Paths.h"
+#include "members/BirthdayRefresh.h"
+#include "members/TSolarLunar.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
 #include "datastore/SchemaSetup.h"
@@ -99,5 +102,24 @@ QList<Operation> operations(int members)
                          for (const QString &gono : walk)
                              historyFloor(f, gono);
                      }};
+    ops << Operation{QStringLiteral("this year's birthday of every member"),
+                     [](Database &db) { BirthdayRefresh::run(db, Clock::today()); },
+                     [](Floor &f) {
+                         f.rows("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM Gomast");
+                         f.exec("BEGIN IMMEDIATE");
+                         f.exec("COMMIT");
+                     },
+                     3};
+
+    ops << Operation{QStringLiteral("lunar conversion of every day, both ways"),
+                     [](Database &) {
+                         for (QDate d = TSolarLunar::firstSolarDay(); d <= TSolarLunar::lastSolarDay(); d = d.addDays(1)) {
+                             TSolarLunar::Lunar l;
+                             QDate back;
+                             TSolarLunar::solarToLunar(d, l);
+                             TSolarLunar::lunarToSolar(l.year, l.month, l.day, l.leap, back);
+                         }
+                     },
+                     {}, 3};
     return ops;
 }

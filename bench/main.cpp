@@ -8,7 +8,9 @@
 #include "Floor.h"
 #include "Operations.h"
 
+#include "core/Clock.h"
 #include "core/Paths.h"
+#include "core/Prompter.h"
 #include "datastore/Database.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,15 @@
 #include <cstdio>
 
 namespace {
+
+// Rules that report per-row problems would flood the figures; the benchmark shows none.
+class QuietPrompter : public Prompter
+{
+public:
+    void message(Kind, const QString &, const QString &) override {}
+    bool question(Kind, const QString &, const QString &) override { return false; }
+    bool input(const QString &, const QString &, QString &) override { return false; }
+};
 
 double median(QList<double> v)
 {
@@ -35,6 +46,9 @@ template <typename F> double timeMs(F &&f)
 int run(const QString &dir, bool json)
 {
     Paths::setProgramDir(dir);
+    static QuietPrompter quiet;
+    Prompter::install(&quiet);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0))); // the day the club was generated
     Database db(QStringLiteral("bench"));
     if (!db.open(Paths::databaseFile())) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Paths::databaseFile()), qPrintable(db.lastError()));
