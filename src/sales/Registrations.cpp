@@ -46,6 +46,11 @@ std::optional<RegistrationForm> load(Database &db, qint64 no)
     f.outPay = AmountInput::show(q.value(i++).toDouble());
     f.inPay = AmountInput::show(q.value(i++).toDouble());
     f.payGubun = q.value(i++).toString();
+    // A row without a daily window has the open one.
+    if (f.startTime.trimmed().isEmpty())
+        f.startTime = QStringLiteral("00:00");
+    if (f.endTime.trimmed().isEmpty())
+        f.endTime = QStringLiteral("24:00");
     if (f.payGubun.isEmpty())
         f.payGubun = SalesText::Cash;
     return f;

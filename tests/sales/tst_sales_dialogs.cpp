@@ -57,7 +57,10 @@ private slots:
         const QString gono = addMember(home.db(), "100", SalesText::Period, 0, 0);
         TFrmRegistry dlg(nullptr, gono);
         dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
         QCOMPARE(dlg.windowTitle(), QString("프로그램 등록"));
+        QVERIFY(dlg.edtProgram->hasFocus()); // the first key picks the program
         QCOMPARE(dlg.objectName(), QString("FrmRegistry"));
 
         // ENTER on the program opens the list; Down and ENTER take the second program.
@@ -70,7 +73,7 @@ private slots:
         QCOMPARE(dlg.edtProgram->text(), QString("헬스 3개월"));
         QCOMPARE(dlg.edtOutPay->text(), QString("130,000"));
         QCOMPARE(dlg.edtInPay->text(), QString("130,000"));
-        QVERIFY(dlg.edtDamdang->hasFocus() || QApplication::focusWidget() == nullptr);
+        QCOMPARE(dlg.focusWidget(), dlg.edtDamdang);
 
         // ESC leaves the trainer list without a pick; the name may be picked on a second try.
         onNextModal([](QWidget *list) { QTest::keyClick(list->findChild<QTableView *>(), Qt::Key_Escape); });
@@ -80,9 +83,13 @@ private slots:
         QTest::keyClick(dlg.edtDamdang, Qt::Key_Return);
         QCOMPARE(dlg.edtDamdang->text(), QString("김코치"));
 
+        QCOMPARE(dlg.focusWidget(), dlg.edtStartDate);
         dlg.edtStartDate->setText("2015-01-31");
         QTest::keyClick(dlg.edtStartDate, Qt::Key_Return);
         QCOMPARE(dlg.edtEndDate->text(), QString("2015-04-29")); // April keeps its 30th, less one day
+        QCOMPARE(dlg.focusWidget(), dlg.edtEndDate);
+        dlg.startDateChosen(QDate(2015, 1, 15)); // the same from the calendar
+        QCOMPARE(dlg.edtEndDate->text(), QString("2015-04-14"));
 
         // Paid in part: the outstanding box follows.
         dlg.edtInPay->setText("100000");
@@ -110,7 +117,7 @@ private slots:
         const Totals t = Totals::of(home.db(), gono);
         QCOMPARE(t.outPay, 130000.0);
         QCOMPARE(t.miPay, 30000.0);
-        QCOMPARE(t.status, QString("False")); // starts after today
+        QCOMPARE(t.status, QString("True")); // 2015-01-15 .. 2015-04-30 holds today
     }
 
     void editProposesFromItsOwnProgram()

@@ -10,12 +10,14 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
     : QDialog(parent), m_gono(gono), m_no(no), m_order(new SalesEntry::FieldOrder(this))
@@ -95,8 +97,25 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
         new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      프로그램을 선택할 수 있습니다."), this));
     row(QStringLiteral("트레이너"), edtDamdang,
         new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      담당 트레이너를 선택할 수 있습니다."), this));
+    // The start date's calendar: a chosen day fills the box and proposes the end date.
+    auto *calendarButton = new QToolButton(this);
+    calendarButton->setObjectName(QStringLiteral("btnStartCalendar"));
+    calendarButton->setText(QStringLiteral("▼"));
+    calendarButton->setFocusPolicy(Qt::NoFocus);
+    connect(calendarButton, &QToolButton::clicked, this, [this, calendarButton] {
+        auto *popup = new QCalendarWidget(this);
+        popup->setWindowFlags(Qt::Popup);
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        const QDate shown = DateText::toDate(edtStartDate->text());
+        popup->setSelectedDate(shown.isValid() ? shown : edtGDate->date());
+        connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
+        connect(popup, &QCalendarWidget::activated, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
+        popup->move(calendarButton->mapToGlobal(QPoint(0, calendarButton->height())));
+        popup->show();
+    });
     auto *period = new QHBoxLayout;
     period->addWidget(edtStartDate);
+    period->addWidget(calendarButton);
     period->addWidget(new QLabel(QStringLiteral("~"), this));
     period->addWidget(edtEndDate);
     grid->addWidget(new QLabel(QStringLiteral("유효기간"), this), r, 0);
@@ -195,6 +214,13 @@ void TFrmRegistry::proposeEnd()
     if (m_form.programCode.isEmpty() && m_form.programName.isEmpty() && m_form.programTime == 0)
         return;
     edtEndDate->setText(DateText::fromDate(Registrations::proposedEnd(start, m_form.programTime)));
+}
+
+void TFrmRegistry::startDateChosen(const QDate &day)
+{
+    edtStartDate->setText(DateText::fromDate(day));
+    proposeEnd();
+    edtEndDate->setFocus();
 }
 
 bool TFrmRegistry::enterPressed(QWidget *field)

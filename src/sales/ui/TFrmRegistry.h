@@ -30,6 +30,8 @@ public:
     void takeTrainer(const QVariantMap &trainer);
     // The end date proposed from the start date box, when it holds a date.
     void proposeEnd();
+    // A day chosen in the start date's calendar.
+    void startDateChosen(const QDate &day);
 
     QLineEdit *edtProgram, *edtDamdang, *edtStartDate, *edtEndDate, *edtStartTime, *edtEndTime;
     SalesEntry::AmountEdit *edtOutPay, *edtInPay, *edtMiPay;
