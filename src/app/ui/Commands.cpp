@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include "sales/ui/SalesCommands.h"
 
 namespace StartSequence {
 
@@ -33,6 +34,7 @@ void registerCommands()
         progress.end = [w] { w->showProgress(false); };
         PhoneCleanup::run(Database::current(), progress);
     });
+    SalesCommands::install();
 }
 
 } // namespace StartSequence

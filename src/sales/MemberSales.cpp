@@ -1,0 +1,286 @@
+#include "MemberSales.h"
+
+#include "AmountInput.h"
+#include "MemberAccount.h"
+#include "SalesText.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+
+PointRates PointRates::load(Database &db)
+{
+    PointRates r;
+    QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(CashRate,0), COALESCE(CreditRate,0) FROM Setup ORDER BY No LIMIT 1"));
+    if (q.isActive() && q.next()) {
+        r.cash = q.value(0).toDouble();
+        r.credit = q.value(1).toDouble();
+    }
+    return r;
+}
+
+namespace MemberSales {
+
+namespace {
+
+const QString DateLabel = QStringLiteral("날짜");
+
+bool readDate(const QString &text, const QString &label, QDate &date, QString &error)
+{
+    date = DateText::toDate(text);
+    if (date.isValid())
+        return true;
+    error = SalesText::BadDate.arg(label);
+    return false;
+}
+
+// The date, month, weekday and time columns every sales row carries.
+QVariantMap stamp(const QDate &date)
+{
+    return {{QStringLiteral("GDate"), DateText::fromDate(date)},
+            {QStringLiteral("GMonth"), DateText::monthKey(date)},
+            {QStringLiteral("GWeek"), DateText::weekdayLetter(date)},
+            {QStringLiteral("GTime"), Clock::time().toString(QStringLiteral("hh:mm"))}};
+}
+
+// Runs one command: the row write and the member change commit together or not at all.
+template <typename Body>
+bool inTransaction(Database &db, QString &error, Body body)
+{
+    Transaction tx(db);
+    if (!tx.ok()) {
+        error = db.lastError();
+        return false;
+    }
+    if (!body())
+        return false;
+    if (!tx.commit()) {
+        error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<MemberAccount> member(Database &db, const QString &gono, QString &error)
+{
+    std::optional<MemberAccount> m = MemberAccount::load(db, gono);
+    if (!m)
+        error = SalesText::NoMember;
+    return m;
+}
+
+QString payKind(const QString &kind, bool pointsAllowed)
+{
+    if (kind == SalesText::Card || (pointsAllowed && kind == SalesText::Points))
+        return kind;
+    return SalesText::Cash;
+}
+
+} // namespace
+
+double pointsFor(const QString &payGubun, double paid, const PointRates &rates)
+{
+    if (payGubun == SalesText::Points)
+        return -paid;
+    if (payGubun == SalesText::Card)
+        return paid * rates.credit / 100.0;
+    return paid * rates.cash / 100.0;
+}
+
+bool saveGoods(Database &db, const QString &gono, const GoodsSaleForm &f, QString &error, qint64 *savedNo)
+{
+    error.clear();
+    QDate date;
+    double danga = 0, su = 0, paid = 0;
+    if (!readDate(f.gdate, QStringLiteral("매출일"), date, error)
+        || !AmountInput::read(f.danga, QStringLiteral("단가"), danga, error)
+        || !AmountInput::read(f.su, QStringLiteral("수량"), su, error)
+        || !AmountInput::read(f.inPay, QStringLiteral("입금액"), paid, error))
+        return false;
+    const double charged = danga * su;
+    const QString kind = payKind(f.payGubun, true);
+    return inTransaction(db, error, [&] {
+        std::optional<MemberAccount> m = member(db, gono, error);
+        if (!m)
+            return false;
+        const double point = pointsFor(kind, paid, PointRates::load(db));
+        QVariantMap row = stamp(date);
+        row.insert(QVariantMap{{QStringLiteral("Gjong"), SalesText::Sale}, {QStringLiteral("Gono"), m->gono},
+                    {QStringLiteral("Name"), m->name}, {QStringLiteral("SangCode"), f.sangCode},
+                    {QStringLiteral("SangPumName"), f.sangPumName}, {QStringLiteral("Danga"), danga},
+                    {QStringLiteral("su"), su}, {QStringLiteral("OutPay"), charged}, {QStringLiteral("InPay"), paid},
+                    {QStringLiteral("MiPay"), charged - paid}, {QStringLiteral("Point"), point},
+                    {QStringLiteral("PayGubun"), kind}});
+        const qint64 id = db.insert(QStringLiteral("Inout"), row);
+        if (id < 0) {
+            error = db.lastError();
+            return false;
+        }
+        m->outPay += charged;
+        m->miPay += charged - paid;
+        m->bonusJanPay += point;
+        if (!m->save(db)) {
+            error = db.lastError();
+            return false;
+        }
+        if (savedNo)
+            *savedNo = id;
+        return true;
+    });
+}
+
+bool saveCoupon(Database &db, const QString &gono, const CouponSaleForm &f, QString &error, qint64 *savedNo)
+{
+    error.clear();
+    QDate date;
+    double amount = 0, visits = 0;
+    if (!readDate(f.gdate, QStringLiteral("판매일"), date, error)
+        || !AmountInput::read(f.outPay, QStringLiteral("판매금액"), amount, error)
+        || !AmountInput::read(f.cnt, QStringLiteral("이용횟수"), visits, error))
+        return false;
+    return inTransaction(db, error, [&] {
+        std::optional<MemberAccount> m = member(db, gono, error);
+        if (!m)
+            return false;
+        QVariantMap row = stamp(date);
+        row.insert(QVariantMap{{QStringLiteral("Gono"), m->gono}, {QStringLiteral("Name"), m->name},
+                    {QStringLiteral("SangPumName"), f.sangPumName}, {QStringLiteral("OutPay"), amount},
+                    {QStringLiteral("Cnt"), qint64(visits)}, {QStringLiteral("PayGubun"), payKind(f.payGubun, false)}});
+        const qint64 id = db.insert(QStringLiteral("Inout3"), row);
+        if (id < 0) {
+            error = db.lastError();
+            return false;
+        }
+        m->outPay += amount;
+        m->outCount += qint64(visits);
+        m->janCount += qint64(visits);
+        QVariantMap extra;
+        if (m->janCount > 0)
+            extra.insert(QStringLiteral("Status"), SalesText::True);
+        if (!m->save(db, extra)) {
+            error = db.lastError();
+            return false;
+        }
+        if (savedNo)
+            *savedNo = id;
+        return true;
+    });
+}
+
+bool savePayment(Database &db, const QString &gono, const PaymentForm &f, QString &error, qint64 *savedNo)
+{
+    error.clear();
+    QDate date;
+    double paid = 0;
+    if (!readDate(f.gdate, QStringLiteral("입금일"), date, error)
+        || !AmountInput::read(f.inPay, QStringLiteral("금액"), paid, error))
+        return false;
+    const QString kind = payKind(f.payGubun, true);
+    const double point = kind == SalesText::Points ? -paid : 0.0;
+    return inTransaction(db, error, [&] {
+        std::optional<MemberAccount> m = member(db, gono, error);
+        if (!m)
+            return false;
+        QVariantMap row = stamp(date);
+        row.remove(QStringLiteral("GMonth")); // payments carry no month key
+        row.insert(QVariantMap{{QStringLiteral("Gjong"), SalesText::Payment}, {QStringLiteral("Gono"), m->gono},
+                    {QStringLiteral("Name"), m->name}, {QStringLiteral("SangPumName"), f.sangPumName},
+                    {QStringLiteral("Danga"), 0.0}, {QStringLiteral("su"), 0.0}, {QStringLiteral("OutPay"), 0.0},
+                    {QStringLiteral("MiPay"), 0.0}, {QStringLiteral("InPay"), paid}, {QStringLiteral("Point"), point},
+                    {QStringLiteral("PayGubun"), kind}});
+        const qint64 id = db.insert(QStringLiteral("Inout"), row);
+        if (id < 0) {
+            error = db.lastError();
+            return false;
+        }
+        m->miPay -= paid;
+        m->bonusJanPay += point;
+        if (!m->save(db, {{QStringLiteral("LastDate"), DateText::fromDate(Clock::today())}})) {
+            error = db.lastError();
+            return false;
+        }
+        if (savedNo)
+            *savedNo = id;
+        return true;
+    });
+}
+
+bool removeInout(Database &db, qint64 no, QString &error)
+{
+    error.clear();
+    bool found = false;
+    const bool ok = inTransaction(db, error, [&] {
+        QSqlQuery q = db.select(QStringLiteral("SELECT Gjong, Gono, COALESCE(OutPay,0), COALESCE(MiPay,0), "
+                                               "COALESCE(InPay,0), COALESCE(Point,0) FROM Inout WHERE No = ?"), {no});
+        if (!q.isActive()) {
+            error = db.lastError();
+            return false;
+        }
+        if (!q.next())
+            return false;
+        found = true;
+        const QString gjong = q.value(0).toString(), gono = q.value(1).toString();
+        const double charged = q.value(2).toDouble(), owed = q.value(3).toDouble();
+        const double paid = q.value(4).toDouble(), point = q.value(5).toDouble();
+        q.finish();
+        if (gjong == SalesText::Sale || gjong == SalesText::Payment) {
+            if (std::optional<MemberAccount> m = MemberAccount::load(db, gono)) {
+                if (gjong == SalesText::Sale) {
+                    m->outPay -= charged;
+                    m->miPay -= owed;
+                } else {
+                    m->miPay += paid;
+                }
+                m->bonusJanPay -= point;
+                if (!m->save(db)) {
+                    error = db.lastError();
+                    return false;
+                }
+            }
+        }
+        if (!db.exec(QStringLiteral("DELETE FROM Inout WHERE No = ?"), {no})) {
+            error = db.lastError();
+            return false;
+        }
+        return true;
+    });
+    return ok && found;
+}
+
+bool removeCoupon(Database &db, qint64 no, QString &error)
+{
+    error.clear();
+    bool found = false;
+    const bool ok = inTransaction(db, error, [&] {
+        QSqlQuery q = db.select(QStringLiteral("SELECT Gono, COALESCE(OutPay,0), COALESCE(Cnt,0) FROM Inout3 WHERE No = ?"), {no});
+        if (!q.isActive()) {
+            error = db.lastError();
+            return false;
+        }
+        if (!q.next())
+            return false;
+        found = true;
+        const QString gono = q.value(0).toString();
+        const double amount = q.value(1).toDouble(), visits = q.value(2).toDouble();
+        q.finish();
+        if (std::optional<MemberAccount> m = MemberAccount::load(db, gono)) {
+            m->outPay -= amount;
+            m->outCount -= visits;
+            m->janCount -= visits;
+            if (!m->save(db)) { // the status stays as it is
+                error = db.lastError();
+                return false;
+            }
+        }
+        if (!db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), {no})) {
+            error = db.lastError();
+            return false;
+        }
+        return true;
+    });
+    return ok && found;
+}
+
+} // namespace MemberSales

@@ -1,0 +1,255 @@
+#include "Registrations.h"
+
+#include "AmountInput.h"
+#include "MemberAccount.h"
+#include "SalesText.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "datastore/Database.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace Registrations {
+
+QDate proposedEnd(const QDate &start, int months)
+{
+    // QDate::addMonths keeps the day of month and falls back to the last day of a short month.
+    return start.addMonths(months).addDays(-1);
+}
+
+RegistrationForm fresh()
+{
+    RegistrationForm f;
+    f.gdate = DateText::fromDate(Clock::today());
+    f.startDate = f.gdate;
+    return f;
+}
+
+std::optional<RegistrationForm> load(Database &db, qint64 no)
+{
+    QSqlQuery q = db.select(QStringLiteral(
+        "SELECT GDate, ProgramCode, ProgramName, GubunCode, Gubun, WeekCode, Week, TimeCode, DaesangCode, Daesang, "
+        "ProgramTime, DamdangNo, DamdangName, StartDate, EndDate, StartTime, EndTime, COALESCE(Outpay,0), "
+        "COALESCE(InPay,0), PayGubun FROM Registry WHERE No = ?"), {no});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    RegistrationForm f;
+    int i = 0;
+    for (QString *s : {&f.gdate, &f.programCode, &f.programName, &f.gubunCode, &f.gubun, &f.weekCode, &f.week,
+                       &f.timeCode, &f.daesangCode, &f.daesang})
+        *s = q.value(i++).toString();
+    f.programTime = q.value(i++).toInt();
+    for (QString *s : {&f.damdangNo, &f.damdangName, &f.startDate, &f.endDate, &f.startTime, &f.endTime})
+        *s = q.value(i++).toString();
+    f.outPay = AmountInput::show(q.value(i++).toDouble());
+    f.inPay = AmountInput::show(q.value(i++).toDouble());
+    f.payGubun = q.value(i++).toString();
+    // A row without a daily window has the open one.
+    if (f.startTime.trimmed().isEmpty())
+        f.startTime = QStringLiteral("00:00");
+    if (f.endTime.trimmed().isEmpty())
+        f.endTime = QStringLiteral("24:00");
+    if (f.payGubun.isEmpty())
+        f.payGubun = SalesText::Cash;
+    return f;
+}
+
+QString gonoOf(Database &db, qint64 no)
+{
+    return db.scalar(QStringLiteral("SELECT Gono FROM Registry WHERE No = ?"), {no}).toString();
+}
+
+std::optional<double> outstanding(const RegistrationForm &form)
+{
+    double charged = 0, paid = 0;
+    if (!AmountInput::parse(form.outPay, charged) || !AmountInput::parse(form.inPay, paid))
+        return std::nullopt;
+    return charged - paid;
+}
+
+bool isTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(([01][0-9]|2[0-3]):[0-5][0-9]|24:00)$"));
+    return re.match(text.trimmed()).hasMatch();
+}
+
+RunningPeriod runningPeriod(Database &db, const QString &gono, const QString &today)
+{
+    const QVariantMap p{{QStringLiteral(":aDate"), today}, {QStringLiteral(":gono"), gono}};
+    auto one = [&](const char *sql) {
+        QSqlQuery q = db.select(QString::fromUtf8(sql), p);
+        return q.isActive() && q.next() ? q.value(0).toString() : QString();
+    };
+    RunningPeriod r;
+    r.startDate = one("SELECT MIN(StartDate) as sDay from Registry WHERE EndDate >= :aDate AND Gono= :gono");
+    r.endDate = one("SELECT Max(EndDate) as eDay from Registry WHERE EndDate >= :aDate AND Gono= :gono");
+    r.startTime = one("SELECT MIN(StartTime) as sTime from Registry WHERE EndDate >= :aDate AND Gono= :gono");
+    r.endTime = one("SELECT Max(EndTime) as eTime from Registry WHERE EndDate >= :aDate AND Gono= :gono");
+    r.current = !r.startDate.isEmpty() && r.startDate <= today && today <= r.endDate;
+    return r;
+}
+
+namespace {
+
+// Checks the boxes in the order the dialog shows its messages.
+bool check(const RegistrationForm &f, double &charged, double &paid, QString &error)
+{
+    if (!DateText::looksLikeDate(f.startDate)) {
+        error = SalesText::BadStartDate;
+        return false;
+    }
+    if (!DateText::looksLikeDate(f.endDate)) {
+        error = SalesText::BadEndDate;
+        return false;
+    }
+    if (!DateText::looksLikeDate(f.gdate)) {
+        error = SalesText::BadDate.arg(QStringLiteral("등록일"));
+        return false;
+    }
+    if (!isTime(f.startTime) || !isTime(f.endTime)) {
+        error = SalesText::BadTime;
+        return false;
+    }
+    return AmountInput::read(f.outPay, QStringLiteral("금액"), charged, error)
+        && AmountInput::read(f.inPay, QStringLiteral("입금액"), paid, error);
+}
+
+} // namespace
+
+bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &f, QString &error, qint64 *savedNo)
+{
+    error.clear();
+    double charged = 0, paid = 0;
+    if (!check(f, charged, paid, error))
+        return false;
+    const double owed = charged - paid;
+
+    Transaction tx(db);
+    if (!tx.ok()) {
+        error = db.lastError();
+        return false;
+    }
+    // What the row held before this save: its effect on the member is replaced, not added.
+    double charged0 = 0, owed0 = 0;
+    QString memberGono = gono;
+    if (no != 0) {
+        QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
+        if (!q.isActive() || !q.next()) {
+            error = q.isActive() ? SalesText::NoRow : db.lastError();
+            return false;
+        }
+        charged0 = q.value(0).toDouble();
+        owed0 = q.value(1).toDouble();
+        memberGono = q.value(2).toString();
+    }
+    std::optional<MemberAccount> m = MemberAccount::load(db, memberGono);
+    if (!m) {
+        error = SalesText::NoMember;
+        return false;
+    }
+
+    const QString gdate = DateText::fromDate(DateText::toDate(f.gdate));
+    QVariantMap row{
+        {QStringLiteral("Gono"), m->gono}, {QStringLiteral("Name"), m->name},
+        {QStringLiteral("GDate"), gdate}, {QStringLiteral("GMonth"), gdate.left(7)},
+        {QStringLiteral("ProgramCode"), f.programCode}, {QStringLiteral("ProgramName"), f.programName},
+        {QStringLiteral("GubunCode"), f.gubunCode}, {QStringLiteral("Gubun"), f.gubun},
+        {QStringLiteral("WeekCode"), f.weekCode}, {QStringLiteral("Week"), f.week},
+        {QStringLiteral("TimeCode"), f.timeCode}, {QStringLiteral("ProgramTime"), f.programTime},
+        {QStringLiteral("DaesangCode"), f.daesangCode}, {QStringLiteral("Daesang"), f.daesang},
+        {QStringLiteral("DamdangNo"), f.damdangNo}, {QStringLiteral("DamdangName"), f.damdangName},
+        {QStringLiteral("StartDate"), DateText::fromDate(DateText::toDate(f.startDate))},
+        {QStringLiteral("EndDate"), DateText::fromDate(DateText::toDate(f.endDate))},
+        {QStringLiteral("StartTime"), f.startTime.trimmed()}, {QStringLiteral("EndTime"), f.endTime.trimmed()},
+        {QStringLiteral("Outpay"), charged}, {QStringLiteral("InPay"), paid}, {QStringLiteral("MiPay"), owed},
+        {QStringLiteral("PayGubun"), f.payGubun == SalesText::Card ? SalesText::Card : SalesText::Cash}};
+    qint64 id = no;
+    if (no == 0) {
+        id = db.insert(QStringLiteral("Registry"), row);
+        if (id < 0) {
+            error = db.lastError();
+            return false;
+        }
+    } else if (!db.update(QStringLiteral("Registry"), row, QStringLiteral("No = ?"), {no})) {
+        error = db.lastError();
+        return false;
+    }
+
+    const QString today = DateText::fromDate(Clock::today());
+    const RunningPeriod p = runningPeriod(db, m->gono, today);
+    m->outPay += charged - charged0;
+    m->miPay += owed - owed0;
+    const QVariantMap period{{QStringLiteral("StartDate"), p.startDate}, {QStringLiteral("EndDate"), p.endDate},
+                             {QStringLiteral("StartTime"), p.startTime}, {QStringLiteral("EndTime"), p.endTime},
+                             {QStringLiteral("Status"), p.current ? SalesText::True : SalesText::False}};
+    if (!m->save(db, period) || !tx.commit()) {
+        error = db.lastError();
+        return false;
+    }
+    if (savedNo)
+        *savedNo = id;
+    return true;
+}
+
+bool remove(Database &db, qint64 no, QString &error)
+{
+    error.clear();
+    Transaction tx(db);
+    if (!tx.ok()) {
+        error = db.lastError();
+        return false;
+    }
+    QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
+    if (!q.isActive()) {
+        error = db.lastError();
+        return false;
+    }
+    if (!q.next())
+        return false;
+    const double charged = q.value(0).toDouble(), owed = q.value(1).toDouble();
+    const QString gono = q.value(2).toString();
+    q.finish();
+
+    std::optional<MemberAccount> m = MemberAccount::load(db, gono);
+    if (!db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), {no})) {
+        error = db.lastError();
+        return false;
+    }
+    if (m) {
+        m->outPay -= charged;
+        m->miPay -= owed;
+        QVariantMap extra;
+        const QString today = DateText::fromDate(Clock::today());
+        if (m->gubun == SalesText::General) {
+            extra.insert(QStringLiteral("Status"), SalesText::Anyall);
+        } else if (m->gubun == SalesText::Period) {
+            QSqlQuery r = db.select(QStringLiteral("SELECT MIN(StartDate) as L, MAX(EndDate) as H FROM Registry "
+                                                   "WHERE GONO = :P0 AND EndDate >= :P1"),
+                                    QVariantMap{{QStringLiteral(":P0"), m->gono}, {QStringLiteral(":P1"), today}});
+            QString low, high;
+            if (r.isActive() && r.next()) {
+                low = r.value(0).toString();
+                high = r.value(1).toString();
+            }
+            extra.insert(QStringLiteral("StartDate"), low);
+            extra.insert(QStringLiteral("EndDate"), high);
+            const bool current = !low.isEmpty() && low <= today && today <= high;
+            extra.insert(QStringLiteral("Status"), current ? SalesText::True : SalesText::False);
+        } else if (m->gubun == SalesText::Coupon) {
+            extra.insert(QStringLiteral("Status"), m->janCount > 0 ? SalesText::True : SalesText::False);
+        }
+        if (!m->save(db, extra)) {
+            error = db.lastError();
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Registrations

@@ -1,0 +1,271 @@
+#include "TFrmRegistry.h"
+
+#include "SalesEntry.h"
+
+#include "sales/AmountInput.h"
+#include "sales/MemberAccount.h"
+#include "sales/SalesText.h"
+
+#include "core/DateText.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
+    : QDialog(parent), m_gono(gono), m_no(no), m_order(new SalesEntry::FieldOrder(this))
+{
+    setObjectName(QStringLiteral("FrmRegistry"));
+    setWindowTitle(no == 0 ? QStringLiteral("프로그램 등록") : QStringLiteral("등록 내용 수정"));
+
+    if (no != 0) {
+        if (std::optional<RegistrationForm> f = Registrations::load(Database::current(), no))
+            m_form = *f;
+        const QString rowGono = Registrations::gonoOf(Database::current(), no);
+        if (!rowGono.isEmpty())
+            m_gono = rowGono;
+    } else {
+        m_form = Registrations::fresh();
+    }
+    const std::optional<MemberAccount> member = MemberAccount::load(Database::current(), m_gono);
+
+    auto readOnly = [this](const QString &text) {
+        auto *e = new QLineEdit(text, this);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    auto dateBox = [this](const QString &text) {
+        auto *e = new QLineEdit(this);
+        e->setInputMask(QStringLiteral("0000-00-00;_"));
+        e->setText(text);
+        return e;
+    };
+    auto timeBox = [this](const QString &text) {
+        auto *e = new QLineEdit(this);
+        e->setInputMask(QStringLiteral("00:00;_"));
+        e->setText(text);
+        e->setMaximumWidth(70);
+        return e;
+    };
+
+    edtGDate = new QDateEdit(this);
+    edtGDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtGDate->setCalendarPopup(true);
+    edtGDate->setDate(DateText::toDate(m_form.gdate).isValid() ? DateText::toDate(m_form.gdate) : QDate::currentDate());
+    edtProgram = new QLineEdit(m_form.programName, this);
+    edtProgram->setReadOnly(true);
+    edtDamdang = new QLineEdit(m_form.damdangName, this);
+    edtStartDate = dateBox(m_form.startDate);
+    edtEndDate = dateBox(m_form.endDate);
+    edtStartTime = timeBox(m_form.startTime);
+    edtEndTime = timeBox(m_form.endTime);
+    edtOutPay = new SalesEntry::AmountEdit(this);
+    edtOutPay->setText(m_form.outPay);
+    cmbPayGubun = new QComboBox(this);
+    cmbPayGubun->addItems({SalesText::Cash, SalesText::Card});
+    cmbPayGubun->setCurrentText(m_form.payGubun);
+    edtInPay = new SalesEntry::AmountEdit(this);
+    edtInPay->setText(m_form.inPay);
+    edtMiPay = new SalesEntry::AmountEdit(this);
+    edtMiPay->setReadOnly(true);
+    edtMiPay->setFocusPolicy(Qt::NoFocus);
+    edtStartDate->setObjectName(QStringLiteral("edtStartDate"));
+    edtEndDate->setObjectName(QStringLiteral("edtEndDate"));
+    edtProgram->setObjectName(QStringLiteral("edtProgram"));
+    edtDamdang->setObjectName(QStringLiteral("edtDamdang"));
+
+    auto *grid = new QGridLayout;
+    int r = 0;
+    auto row = [&](const QString &label, QWidget *a, QWidget *b = nullptr) {
+        grid->addWidget(new QLabel(label, this), r, 0);
+        grid->addWidget(a, r, 1);
+        if (b)
+            grid->addWidget(b, r, 2);
+        ++r;
+    };
+    row(QStringLiteral("회원번호"), readOnly(m_gono), readOnly(member ? member->name : QString()));
+    row(QStringLiteral("등 록 일"), edtGDate);
+    row(QStringLiteral("프로그램"), edtProgram,
+        new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      프로그램을 선택할 수 있습니다."), this));
+    row(QStringLiteral("트레이너"), edtDamdang,
+        new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      담당 트레이너를 선택할 수 있습니다."), this));
+    // The start date's calendar: a chosen day fills the box and proposes the end date.
+    auto *calendarButton = new QToolButton(this);
+    calendarButton->setObjectName(QStringLiteral("btnStartCalendar"));
+    calendarButton->setText(QStringLiteral("▼"));
+    calendarButton->setFocusPolicy(Qt::NoFocus);
+    connect(calendarButton, &QToolButton::clicked, this, [this, calendarButton] {
+        auto *popup = new QCalendarWidget(this);
+        popup->setWindowFlags(Qt::Popup);
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        const QDate shown = DateText::toDate(edtStartDate->text());
+        popup->setSelectedDate(shown.isValid() ? shown : edtGDate->date());
+        connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
+        connect(popup, &QCalendarWidget::activated, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
+        popup->move(calendarButton->mapToGlobal(QPoint(0, calendarButton->height())));
+        popup->show();
+    });
+    auto *period = new QHBoxLayout;
+    period->addWidget(edtStartDate);
+    period->addWidget(calendarButton);
+    period->addWidget(new QLabel(QStringLiteral("~"), this));
+    period->addWidget(edtEndDate);
+    grid->addWidget(new QLabel(QStringLiteral("유효기간"), this), r, 0);
+    grid->addLayout(period, r++, 1, 1, 2);
+    auto *hours = new QHBoxLayout;
+    hours->addWidget(edtStartTime);
+    hours->addWidget(new QLabel(QStringLiteral("~"), this));
+    hours->addWidget(edtEndTime);
+    hours->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("이용시간"), this), r, 0);
+    grid->addLayout(hours, r++, 1, 1, 2);
+    row(QStringLiteral("금액"), edtOutPay);
+    row(QStringLiteral("입금구분"), cmbPayGubun);
+    row(QStringLiteral("입금액"), edtInPay);
+    row(QStringLiteral("잔금"), edtMiPay);
+
+    auto *ok = new QPushButton(QStringLiteral("적용"), this);
+    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &TFrmRegistry::btnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    m_order->setFields({edtGDate, edtProgram, edtDamdang, edtStartDate, edtEndDate, edtStartTime, edtEndTime,
+                        edtOutPay, cmbPayGubun, edtInPay, ok});
+    m_order->onEnter = [this](QWidget *w) { return enterPressed(w); };
+    // A typed trainer name is no longer the trainer picked from the list.
+    connect(edtDamdang, &QLineEdit::textEdited, this, [this] { m_form.damdangNo.clear(); });
+    connect(edtOutPay, &QLineEdit::textChanged, this, &TFrmRegistry::showOutstanding);
+    connect(edtInPay, &QLineEdit::textChanged, this, &TFrmRegistry::showOutstanding);
+    showOutstanding();
+    edtProgram->setFocus();
+}
+
+RegistrationForm TFrmRegistry::form() const
+{
+    RegistrationForm f = m_form;
+    f.gdate = DateText::fromDate(edtGDate->date());
+    f.damdangName = edtDamdang->text().trimmed();
+    f.startDate = edtStartDate->text();
+    f.endDate = edtEndDate->text();
+    f.startTime = edtStartTime->text();
+    f.endTime = edtEndTime->text();
+    f.outPay = edtOutPay->text();
+    f.inPay = edtInPay->text();
+    f.payGubun = cmbPayGubun->currentText();
+    return f;
+}
+
+void TFrmRegistry::takeProgram(const QVariantMap &p)
+{
+    if (p.isEmpty())
+        return;
+    auto s = [&p](const char *f) { return p.value(QString::fromLatin1(f)).toString(); };
+    m_form.programCode = s("ProgramCode");
+    m_form.programName = s("ProgramName");
+    m_form.gubunCode = s("GubunCode");
+    m_form.gubun = s("Gubun");
+    m_form.weekCode = s("WeekCode");
+    m_form.week = s("Week");
+    m_form.timeCode = s("TimeCode");
+    m_form.programTime = p.value(QStringLiteral("ProgramTime")).toInt();
+    m_form.daesangCode = s("DaesangCode");
+    m_form.daesang = s("Daesang");
+    edtProgram->setText(m_form.programName);
+    const double pay = p.value(QStringLiteral("Pay")).toDouble();
+    edtOutPay->setAmount(pay);
+    edtInPay->setAmount(pay);
+    edtDamdang->setFocus();
+}
+
+void TFrmRegistry::takeTrainer(const QVariantMap &t)
+{
+    if (t.isEmpty())
+        return;
+    m_form.damdangNo = t.value(QStringLiteral("DamdangNo")).toString();
+    edtDamdang->setText(t.value(QStringLiteral("DamdangName")).toString());
+    edtStartDate->setFocus();
+}
+
+void TFrmRegistry::proposeEnd()
+{
+    const QDate start = DateText::toDate(edtStartDate->text());
+    if (!start.isValid())
+        return;
+    // Without a program picked, an edited registration keeps to its own period in months.
+    if (m_form.programCode.isEmpty() && m_form.programName.isEmpty() && m_form.programTime == 0)
+        return;
+    edtEndDate->setText(DateText::fromDate(Registrations::proposedEnd(start, m_form.programTime)));
+}
+
+void TFrmRegistry::startDateChosen(const QDate &day)
+{
+    edtStartDate->setText(DateText::fromDate(day));
+    proposeEnd();
+    edtEndDate->setFocus();
+}
+
+bool TFrmRegistry::enterPressed(QWidget *field)
+{
+    if (field == edtProgram) {
+        const QVariantMap p = SalesEntry::PickList::pick(this, QStringLiteral("Program"),
+                                                         QStringLiteral("프로그램 선택"), QStringLiteral("ProgramCode"));
+        if (p.isEmpty())
+            edtProgram->setFocus();
+        else
+            takeProgram(p);
+        return true;
+    }
+    if (field == edtDamdang && edtDamdang->text().trimmed().isEmpty()) {
+        const QVariantMap t = SalesEntry::PickList::pick(this, QStringLiteral("DamDang"),
+                                                         QStringLiteral("담당 트레이너 선택"), QStringLiteral("DamdangNo"));
+        if (t.isEmpty())
+            edtDamdang->setFocus();
+        else
+            takeTrainer(t);
+        return true;
+    }
+    if (field == edtStartDate)
+        proposeEnd(); // then on to the end date
+    return false;
+}
+
+void TFrmRegistry::showOutstanding()
+{
+    if (const std::optional<double> owed = Registrations::outstanding(form()))
+        edtMiPay->setAmount(*owed);
+    else
+        edtMiPay->clear();
+}
+
+void TFrmRegistry::btnOkClick()
+{
+    QString error;
+    if (!Registrations::save(Database::current(), m_gono, m_no, form(), error, &m_savedNo)) {
+        Prompter::current().warning(error);
+        if (error == SalesText::BadStartDate)
+            edtStartDate->setFocus();
+        else if (error == SalesText::BadEndDate)
+            edtEndDate->setFocus();
+        return;
+    }
+    accept();
+}
