@@ -121,6 +121,8 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
     pg->addWidget(m_printer, 0, 1);
     pg->addWidget(label("사용포트"), 1, 0);
     pg->addWidget(m_port2, 1, 1);
+    pg->setRowStretch(2, 1);
+    pg->setColumnStretch(2, 1);
 
     auto *other = new QGroupBox(QStringLiteral("기타 설정"), this);
     auto *og = new QGridLayout(other);
