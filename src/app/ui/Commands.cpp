@@ -1,6 +1,9 @@
 #include "StartSequence.h"
 
 #include "TFrmMain.h"
+#include "TFrmSetup.h"
+#include "TFrmUser.h"
+#include "TFrmUserList.h"
 
 #include "datastore/Database.h"
 #include "members/PhoneCleanup.h"
@@ -35,6 +38,19 @@ void registerCommands()
         PhoneCleanup::run(Database::current(), progress);
     });
     SalesCommands::install();
+    TFrmMain::setCommand(QStringLiteral("menuManagerClick"), [](TFrmMain *w) {
+        TFrmUserList dlg(w);
+        dlg.exec();
+    });
+    TFrmMain::setCommand(QStringLiteral("menuUserClick"), [](TFrmMain *w) {
+        TFrmUser dlg(w);
+        dlg.exec();
+    });
+    // "적용" saves the settings row; any other way out leaves it as it was.
+    TFrmMain::setCommand(QStringLiteral("menuSetupClick"), [](TFrmMain *w) {
+        TFrmSetup dlg(w);
+        dlg.exec();
+    });
 }
 
 } // namespace StartSequence

@@ -1,14 +1,26 @@
 #include "LoginStep.h"
 
+#include "TFrmLogIn.h"
+
 #include "core/LoginState.h"
 
 namespace LoginStep {
 
-// Until the login dialog exists, every start logs in the master without restriction.
-bool run(QWidget *, bool)
+bool run(QWidget *owner, bool atStart)
 {
-    LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
-    return true;
+    const QString previousUser = LoginState::userName();
+    const QString previousLevel = LoginState::level();
+    const bool wasLoggedIn = LoginState::loggedIn();
+    bool ok = false;
+    {
+        TFrmLogIn dialog(owner);
+        ok = dialog.exec() == QDialog::Accepted;
+    }
+    // A cancelled log-off keeps the login that was in force, flag included, so that the
+    // close duties still run for it.
+    if (!ok && !atStart && wasLoggedIn)
+        LoginState::set(previousUser, previousLevel);
+    return ok;
 }
 
 } // namespace LoginStep

@@ -126,7 +126,7 @@ QList<Table> build()
     t << Table{"Week.DB", "Week", {Auto("No"), A("WeekCode", 4, "코드"), A("Week", 20, "요 일")},
                "No", {I("IWeekCode", {asc("WeekCode")})}};
     t << Table{"UserList.DB", "UserList",
-               {Auto("Num"), A("dName", 20, "성명"), A("Passwd", 20), A("Level", 10, "권한")}, "Num", {}};
+               {Auto("Num"), A("dName", 20, "성명"), A("Passwd", 128), A("Level", 10, "권한")}, "Num", {}};
     t << Table{"Zipcode.db", "Zipcode",
                {Auto("Num"), A("Zipcode", 6, "우편번호"), A("Sido", 4, "시도"), A("Gugun", 15, "시군구"),
                 A("Dong", 25, "읍면동"), A("Ri", 30, "리"), A("Bunji", 20, "번지"), A("iland", 30, "도서"),

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The one settings row of Setup and the update choice that the "기초설정" dialog edits.
+namespace BasicSettings {
+
+inline const QString PortClash = QStringLiteral("포트가 중복설정되었습니다.\r\r포트설정을 다시 하세요");
+
+QStringList readerModels();   // "KBTYPE" .. "NONE"
+QStringList ports();          // "COM1" .. "COM8", "NONE"
+QStringList printerModels();  // "SRP-350", "SEEID", "NONE"
+
+// The row as the dialog opens it: the stored row, or a new one with the usual defaults when
+// the table is empty (saved only by apply). An empty BackupPath becomes the program folder's
+// "Backup". "No" is absent for a row not saved yet.
+QVariantMap open();
+
+// "적용": an empty BackupDate becomes today (also in row, as the dialog keeps it); the reader
+// and printer may not share a port other than "NONE". Returns the message to show, empty when
+// the row was saved.
+QString apply(QVariantMap &row);
+
+// Every close of the dialog saves the update choice, also after "취소".
+void writeUpdateChoice(bool checkAtStart);
+
+} // namespace BasicSettings

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The club's own details, the one row of User ("사용자 정보").
+namespace BusinessDetails {
+
+// The fields the screen edits, in the order of the screen.
+QStringList fields();
+
+// The stored row, or an empty one (no "No") when the table is empty.
+QVariantMap open();
+// Saves the row (appends it when it has no "No"). Empty on success, else the message.
+QString save(QVariantMap &row);
+
+} // namespace BusinessDetails

@@ -1,0 +1,15 @@
+#include "LoginUpdateCheck.h"
+
+#include "core/Environment.h"
+
+namespace LoginUpdateCheck {
+
+void run()
+{
+    if (Environment::checkForUpdatesNow())
+        checkAtLogin();
+}
+
+void checkAtLogin() {}
+
+} // namespace LoginUpdateCheck

@@ -1,0 +1,196 @@
+#include "Logins.h"
+
+#include "PasswordHash.h"
+
+#include "core/LoginState.h"
+#include "core/Settings.h"
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+
+namespace Logins {
+
+namespace {
+const QString Table = QStringLiteral("UserList");
+
+Row rowFrom(const QSqlQuery &q)
+{
+    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+}
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+} // namespace
+
+QString initialMasterPassword()
+{
+    return Settings::readString(QStringLiteral("Login"), QStringLiteral("MasterPassword"), QStringLiteral("9264"));
+}
+
+QString ensureMaster()
+{
+    Database &db = Database::current();
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserList")).toLongLong() > 0)
+        return {};
+    const QString password = initialMasterPassword();
+    const QString stored = PasswordHash::hash(password);
+    if (stored.isEmpty() && !password.isEmpty())
+        return {};
+    Transaction tx(db);
+    if (db.insert(Table, {{QStringLiteral("dName"), MasterName},
+                          {QStringLiteral("Passwd"), stored},
+                          {QStringLiteral("Level"), LoginState::Unrestricted}})
+            < 0
+        || !tx.commit())
+        return {};
+    return QStringLiteral("로그인(초기암호:") + password + QLatin1Char(')');
+}
+
+QList<Row> rows()
+{
+    QList<Row> out;
+    QSqlQuery q = Database::current().select(QStringLiteral("SELECT Num, dName, Passwd, Level FROM UserList ORDER BY Num"));
+    while (q.next())
+        out << rowFrom(q);
+    return out;
+}
+
+QStringList names()
+{
+    QStringList out;
+    for (const Row &r : rows())
+        out << r.name;
+    return out;
+}
+
+Row row(qint64 num)
+{
+    QSqlQuery q = Database::current().select(QStringLiteral("SELECT Num, dName, Passwd, Level FROM UserList WHERE Num = ?"), {num});
+    return q.next() ? rowFrom(q) : Row{};
+}
+
+Row findByName(const QString &name)
+{
+    for (const Row &r : rows())
+        if (sameName(r.name, name))
+            return r;
+    return {};
+}
+
+CheckResult check(const QString &typedName, const QString &typedPassword)
+{
+    const Row r = findByName(typedName);
+    if (r.num < 0)
+        return CheckResult::UnknownUser;
+    if (!PasswordHash::verify(r.passwd, typedPassword))
+        return CheckResult::WrongPassword;
+    LoginState::set(typedName, r.level);
+    return CheckResult::Ok;
+}
+
+QString checkText(CheckResult result)
+{
+    switch (result) {
+    case CheckResult::UnknownUser: return Text::UnknownUser;
+    case CheckResult::WrongPassword: return Text::WrongPassword;
+    case CheckResult::Ok: break;
+    }
+    return {};
+}
+
+Decision mayAdd(const QString &currentLevel)
+{
+    if (currentLevel != LoginState::Unrestricted)
+        return {false, Text::OnlyUnrestricted};
+    return {true};
+}
+
+Decision mayEdit(const QString &currentLevel, const QString &currentUser, const Row &target)
+{
+    if (currentLevel == LoginState::Unrestricted) {
+        Decision d{true};
+        d.nameLocked = d.levelLocked = target.isMaster();
+        return d;
+    }
+    // Any other level, odd texts included, may only touch its own login and never its level.
+    if (!sameName(target.name, currentUser))
+        return {false, Text::OnlyOwn};
+    Decision d{true};
+    d.nameLocked = target.isMaster();
+    d.levelLocked = true;
+    return d;
+}
+
+Decision mayDelete(const QString &currentLevel, const Row &target)
+{
+    if (target.isMaster())
+        return {false, Text::MasterUndeletable, true};
+    if (currentLevel != LoginState::Unrestricted)
+        return {false, Text::OnlyUnrestricted};
+    return {true};
+}
+
+QString save(Row &edited, const QString &password, const QString &confirmation)
+{
+    Decision d;
+    Row stored;
+    if (edited.num < 0) {
+        d = mayAdd(LoginState::level());
+    } else {
+        stored = row(edited.num);
+        if (stored.num < 0)
+            return DataText::Failed;
+        d = mayEdit(LoginState::level(), LoginState::userName(), stored);
+    }
+    if (!d.allowed)
+        return d.message;
+    if (d.nameLocked)
+        edited.name = stored.name;
+    if (d.levelLocked)
+        edited.level = stored.level;
+    if (password != confirmation)
+        return Text::Mismatch;
+    if (edited.name.trimmed().isEmpty())
+        return Text::NameMissing;
+
+    QVariantMap values{{QStringLiteral("dName"), edited.name}, {QStringLiteral("Level"), edited.level}};
+    if (!password.isEmpty()) {
+        const QString hashed = PasswordHash::hash(password);
+        if (hashed.isEmpty())
+            return DataText::Failed;
+        values.insert(QStringLiteral("Passwd"), hashed);
+    } else if (edited.num < 0) {
+        values.insert(QStringLiteral("Passwd"), QString());
+    }
+
+    Database &db = Database::current();
+    Transaction tx(db);
+    if (edited.num < 0) {
+        const qint64 num = db.insert(Table, values);
+        if (num < 0)
+            return db.lastError();
+        if (!tx.commit())
+            return db.lastError();
+        edited.num = num;
+    } else if (!db.update(Table, values, QStringLiteral("Num = ?"), {edited.num}) || !tx.commit()) {
+        return db.lastError();
+    }
+    edited.passwd = values.value(QStringLiteral("Passwd"), stored.passwd).toString();
+    return {};
+}
+
+QString remove(qint64 num)
+{
+    const Row target = row(num);
+    if (target.num < 0)
+        return {};
+    const Decision d = mayDelete(LoginState::level(), target);
+    if (!d.allowed)
+        return d.message;
+    Database &db = Database::current();
+    Transaction tx(db);
+    if (!db.exec(QStringLiteral("DELETE FROM UserList WHERE Num = ?"), {num}) || !tx.commit())
+        return db.lastError();
+    return {};
+}
+
+} // namespace Logins

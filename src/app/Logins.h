@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The named logins of UserList and what each level may do with them.
+namespace Logins {
+
+inline const QString MasterName = QStringLiteral("마스터");
+
+namespace Text {
+inline const QString UnknownUser = QStringLiteral("등록되지 않은 사용자.");
+inline const QString WrongPassword = QStringLiteral("비밀번호가 틀립니다.");
+inline const QString Mismatch = QStringLiteral("비밀번호가  일치 하지 않습니다.");
+inline const QString OnlyUnrestricted = QStringLiteral("사용할 권한이 없습니다.\r\r기능제한이 없는 관리자만 허용되는 기능입니다.");
+inline const QString OnlyOwn = QStringLiteral("사용할 권한이 없습니다.\r\r본인의 정보만 수정이 가능합니다.");
+inline const QString MasterUndeletable = QStringLiteral("마스터 관리자는  삭제 할 수 없습니다.");
+inline const QString ConfirmDelete = QStringLiteral("선택된 관리자가 삭제됩니다.\r\r관리자를 삭제할까요?");
+inline const QString NameMissing = QStringLiteral("성명을 입력하세요.");
+} // namespace Text
+
+struct Row {
+    qint64 num = -1;   // -1: a login not saved yet
+    QString name;
+    QString passwd;    // the stored hash, or empty
+    QString level;
+    bool isMaster() const { return name == MasterName; }
+};
+
+// The master's initial password, [Login] MasterPassword in Corvane.ini (default "9264").
+QString initialMasterPassword();
+// Creates the master login when the list is empty. Returns the status line to show then
+// ("로그인(초기암호:9264)"), empty when nothing was created.
+QString ensureMaster();
+
+QStringList names();                 // every dName in key order
+QList<Row> rows();                   // in key order
+Row row(qint64 num);                 // num -1 when absent
+// The first row whose name equals the typed one without regard to case.
+Row findByName(const QString &name);
+
+enum class CheckResult { Ok, UnknownUser, WrongPassword };
+// On Ok the login state takes the name as typed and the row's level.
+CheckResult check(const QString &typedName, const QString &typedPassword);
+QString checkText(CheckResult result);
+
+// What the current login may do in the list. A refusal carries its message.
+struct Decision {
+    bool allowed = false;
+    QString message;
+    bool errorBox = false;   // shown as an error rather than a warning
+    bool nameLocked = false; // the entry may not change the name
+    bool levelLocked = false;
+};
+Decision mayAdd(const QString &currentLevel);
+Decision mayEdit(const QString &currentLevel, const QString &currentUser, const Row &target);
+Decision mayDelete(const QString &currentLevel, const Row &target);
+
+// The login entry's "적용". Rights are checked again here against the current login, so
+// a locked name or level stays as stored whatever the entry sent. Returns the message to
+// show, empty on success (row.num then holds the saved row's number).
+QString save(Row &row, const QString &password, const QString &confirmation);
+// Deletes after the rights check; the caller has asked the question. Empty on success.
+QString remove(qint64 num);
+
+} // namespace Logins

@@ -1,0 +1,73 @@
+#include "TFrmUser.h"
+
+#include "EntryKeys.h"
+
+#include "app/BusinessDetails.h"
+#include "core/Prompter.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::open())
+{
+    setObjectName(QStringLiteral("FrmUser"));
+    setWindowTitle(QStringLiteral("사용자 정보"));
+    setMinimumWidth(460);
+
+    QList<QWidget *> order;
+    for (const QString &f : BusinessDetails::fields()) {
+        auto *e = new QLineEdit(m_row.value(f).toString(), this);
+        e->setObjectName(QStringLiteral("DBEdit") + f);
+        m_edits.insert(f, e);
+        order << e;
+    }
+    m_edits.value(QStringLiteral("Post"))->setMaximumWidth(80);
+
+    auto *address = new QHBoxLayout;
+    address->addWidget(m_edits.value(QStringLiteral("Post")));
+    address->addWidget(m_edits.value(QStringLiteral("Juso1")), 1);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("상  호"), m_edits.value(QStringLiteral("Sangho")));
+    form->addRow(QStringLiteral("등록번호"), m_edits.value(QStringLiteral("SaNo")));
+    form->addRow(QStringLiteral("업  태"), m_edits.value(QStringLiteral("Uptae")));
+    form->addRow(QStringLiteral("종  목"), m_edits.value(QStringLiteral("Jongmok")));
+    form->addRow(QStringLiteral("대  표"), m_edits.value(QStringLiteral("Name")));
+    form->addRow(QStringLiteral("전  화"), m_edits.value(QStringLiteral("Tel")));
+    form->addRow(QStringLiteral("팩  스"), m_edits.value(QStringLiteral("Fax")));
+    form->addRow(QStringLiteral("주  소"), address);
+    form->addRow(QString(), m_edits.value(QStringLiteral("Juso2")));
+
+    m_ok = new QPushButton(QStringLiteral("적용"), this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_cancel = new QPushButton(QStringLiteral("취소"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAutoDefault(true);
+    m_cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    new EntryKeys(order, m_ok, this);
+    connect(m_ok, &QPushButton::clicked, this, &TFrmUser::btnOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    order.first()->setFocus();
+}
+
+void TFrmUser::btnOkClick()
+{
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        m_row.insert(it.key(), it.value()->text());
+    const QString failure = BusinessDetails::save(m_row);
+    if (!failure.isEmpty()) {
+        Prompter::current().error(failure);
+        return;
+    }
+    accept();
+}

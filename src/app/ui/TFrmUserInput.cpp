@@ -1,0 +1,111 @@
+#include "TFrmUserInput.h"
+
+#include "EntryKeys.h"
+
+#include "core/LoginState.h"
+#include "core/Prompter.h"
+#include "datastore/schema/Schema.h"
+#include "members/textutil/Cp949.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+// The name must fit its field as typed, or the stored name would differ from the one typed
+// at login.
+class FieldWidthValidator : public QValidator
+{
+public:
+    FieldWidthValidator(int bytes, QObject *parent) : QValidator(parent), m_bytes(bytes) {}
+    State validate(QString &input, int &) const override
+    {
+        return Cp949::byteLength(input) <= m_bytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_bytes;
+};
+} // namespace
+
+TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rights, QWidget *parent)
+    : QDialog(parent), m_row(row)
+{
+    setObjectName(QStringLiteral("FrmUserInput"));
+    setWindowTitle(QStringLiteral("사용자 [등록/수정]"));
+
+    m_name = new QLineEdit(row.name, this);
+    m_name->setObjectName(QStringLiteral("DBEdit1"));
+    m_name->setEnabled(!rights.nameLocked);
+    m_name->setValidator(new FieldWidthValidator(Schema::table(QStringLiteral("UserList"))->field(QStringLiteral("dName"))->size, m_name));
+
+    m_level = new QComboBox(this);
+    m_level->setObjectName(QStringLiteral("DBComboBox1"));
+    m_level->addItems({LoginState::Unrestricted, LoginState::Restricted, LoginState::Minimal});
+    if (m_level->findText(row.level) < 0)
+        m_level->addItem(row.level); // an odd stored level is shown as it is
+    m_level->setCurrentIndex(m_level->findText(row.level));
+    m_level->setEnabled(!rights.levelLocked);
+
+    const QString hint = QStringLiteral("영문,숫자 10자 이내");
+    m_pw1 = new QLineEdit(this);
+    m_pw1->setObjectName(QStringLiteral("edtPw1"));
+    m_pw2 = new QLineEdit(this);
+    m_pw2->setObjectName(QStringLiteral("edtPw2"));
+    for (QLineEdit *e : {m_pw1, m_pw2}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(10);
+        e->setToolTip(hint);
+        e->setPlaceholderText(hint);
+    }
+
+    m_ok = new QPushButton(QStringLiteral("적용"), this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_cancel = new QPushButton(QStringLiteral("취소"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAutoDefault(true);
+    m_cancel->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("성명"), m_name);
+    form->addRow(QStringLiteral("사용권한"), m_level);
+    form->addRow(QStringLiteral("비밀번호"), m_pw1);
+    form->addRow(QStringLiteral("확인"), m_pw2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    new EntryKeys({m_name, m_level, m_pw1, m_pw2}, m_ok, this);
+    connect(m_ok, &QPushButton::clicked, this, &TFrmUserInput::btnOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmUserInput::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    (m_name->isEnabled() ? static_cast<QWidget *>(m_name) : m_pw1)->setFocus();
+}
+
+void TFrmUserInput::btnOkClick()
+{
+    Logins::Row edited = m_row;
+    edited.name = m_name->text();
+    edited.level = m_level->currentText();
+    const QString message = Logins::save(edited, m_pw1->text(), m_pw2->text());
+    if (!message.isEmpty()) {
+        Prompter::current().warning(message);
+        if (message == Logins::Text::Mismatch)
+            m_pw1->setFocus();
+        return;
+    }
+    m_row = edited;
+    accept();
+}

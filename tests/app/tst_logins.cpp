@@ -1,0 +1,494 @@
+// Logins: the master on first start, the login check, stored passwords, what each level may
+// do in the login list, the entry's password rules and the log-off step.
+#include "KeyInput.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+
+#include "app/Logins.h"
+#include "app/PasswordHash.h"
+#include "app/ui/LoginStep.h"
+#include "app/ui/TFrmLogIn.h"
+#include "app/ui/TFrmMain.h"
+#include "app/ui/TFrmUserInput.h"
+#include "app/ui/TFrmUserList.h"
+#include "core/LoginState.h"
+#include "core/Settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace Logins;
+
+namespace {
+
+qint64 addLogin(const QString &name, const QString &password, const QString &level)
+{
+    Database &db = Database::current();
+    return db.insert(QStringLiteral("UserList"), {{QStringLiteral("dName"), name},
+                                                  {QStringLiteral("Passwd"), PasswordHash::hash(password)},
+                                                  {QStringLiteral("Level"), level}});
+}
+
+QString storedPasswd(qint64 num) { return Logins::row(num).passwd; }
+
+void selectRow(TFrmUserList &list, const QString &name)
+{
+    QTableView *grid = list.grid();
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QModelIndex i = grid->model()->index(r, c);
+            if (i.data().toString() == name) {
+                grid->setCurrentIndex(i);
+                return;
+            }
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no row ") + name));
+}
+
+// Answers the next modal dialog from the event loop, as a user would.
+void onNextModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            onNextModal(act);
+            return;
+        }
+        act(w);
+    });
+}
+
+} // namespace
+
+class TestLogins : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("CORVANE_OFFLINE", "1"); }
+    void init() { LoginState::set({}, {}); LoginState::setLoggedIn(false); }
+
+    void firstStartCreatesOnlyTheMaster()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        TFrmLogIn dlg;
+        QCOMPARE(dlg.edtUser()->count(), 1);
+        QCOMPARE(dlg.edtUser()->currentText(), MasterName);
+        QCOMPARE(dlg.dspStatus()->text(), QStringLiteral("로그인(초기암호:9264)"));
+        QCOMPARE(Logins::rows().size(), 1);
+        QVERIFY(!Logins::rows().first().passwd.contains(QStringLiteral("9264")));
+
+        KeyInput::type(dlg.edtPasswd(), QStringLiteral("9265"));
+        QTest::mouseClick(dlg.btnLogin(), Qt::LeftButton);
+        QCOMPARE(dlg.dspStatus()->text(), QStringLiteral("비밀번호가 틀립니다."));
+        QVERIFY(dlg.edtPasswd()->text().isEmpty());
+        QVERIFY(!LoginState::loggedIn());
+
+        // Enter in the password box acts as the login button.
+        KeyInput::type(dlg.edtPasswd(), QStringLiteral("9264"));
+        QTest::keyClick(dlg.edtPasswd(), Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(LoginState::loggedIn());
+        QCOMPARE(LoginState::userName(), MasterName);
+        QCOMPARE(LoginState::level(), LoginState::Unrestricted);
+
+        // A second opening finds the list filled and says nothing about the initial password.
+        TFrmLogIn again;
+        QVERIFY(again.dspStatus()->text().isEmpty());
+        QVERIFY(!LoginState::loggedIn()); // opening clears the flag
+    }
+
+    void masterPasswordComesFromTheSettings()
+    {
+        TestHome home;
+        Settings::write(QStringLiteral("Login"), QStringLiteral("MasterPassword"), QStringLiteral("7788"));
+        QCOMPARE(Logins::ensureMaster(), QStringLiteral("로그인(초기암호:7788)"));
+        QCOMPARE(Logins::check(MasterName, QStringLiteral("9264")), CheckResult::WrongPassword);
+        QCOMPARE(Logins::check(MasterName, QStringLiteral("7788")), CheckResult::Ok);
+    }
+
+    void unknownNameAndOtherLetterCase()
+    {
+        TestHome home;
+        Logins::ensureMaster();
+        addLogin(QStringLiteral("Desk"), QStringLiteral("pw"), LoginState::Minimal);
+        TFrmLogIn dlg;
+        dlg.edtUser()->setEditText(QStringLiteral("nobody"));
+        KeyInput::type(dlg.edtPasswd(), QStringLiteral("pw"));
+        dlg.btnLoginClick();
+        QCOMPARE(dlg.dspStatus()->text(), QStringLiteral("등록되지 않은 사용자."));
+
+        dlg.edtUser()->setEditText(QString());
+        KeyInput::type(dlg.edtUser()->lineEdit(), QStringLiteral("dESK"));
+        QTest::keyClick(dlg.edtUser()->lineEdit(), Qt::Key_Return); // moves on, does not log in
+        QVERIFY(!LoginState::loggedIn());
+        dlg.btnLoginClick();
+        QVERIFY(LoginState::loggedIn());
+        QCOMPARE(LoginState::level(), LoginState::Minimal);
+
+        TFrmMain main;
+        main.ApplyRights();
+        QCOMPARE(main.panel(1)->text(), QStringLiteral("dESK"));
+        QCOMPARE(main.panel(3)->text(), LoginState::Minimal);
+    }
+
+    void storedPasswordsAreSaltedHashes()
+    {
+        TestHome home;
+        const QString pw = QStringLiteral("secret12");
+        const qint64 a = addLogin(QStringLiteral("a"), pw, LoginState::Restricted);
+        const qint64 b = addLogin(QStringLiteral("b"), pw, LoginState::Restricted);
+        const QString sa = storedPasswd(a), sb = storedPasswd(b);
+        QVERIFY(sa.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(sa != sb);
+        for (const QString &s : {sa, sb}) {
+            QVERIFY(!s.contains(pw, Qt::CaseInsensitive));
+            QVERIFY(!s.contains(QString::fromLatin1(pw.toLatin1().toHex()), Qt::CaseInsensitive));
+            QVERIFY(!s.contains(QString::fromLatin1(pw.toLatin1().toBase64(QByteArray::OmitTrailingEquals))));
+        }
+        QVERIFY(PasswordHash::verify(sa, pw));
+        QVERIFY(PasswordHash::verify(sb, pw));
+        QVERIFY(!PasswordHash::verify(sa, QStringLiteral("secret13")));
+        QVERIFY(PasswordHash::hash(QString()).isEmpty());
+    }
+
+    void typedTextIsKeptAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("quotes") << QStringLiteral("O'Neil \"K\"") << QStringLiteral("a'b\"c");
+        QTest::newRow("spaces") << QStringLiteral(" 앞 뒤 ") << QStringLiteral("a b ");
+        QTest::newRow("hangul") << QStringLiteral("김철수") << QStringLiteral("비밀번호한글");
+        QTest::newRow("sql") << QStringLiteral("x';DROP TABLE x;--") << QStringLiteral("' OR '1'='1");
+    }
+    void typedTextIsKeptAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        TestHome home;
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        Row r;
+        r.name = name;
+        r.level = LoginState::Restricted;
+        QCOMPARE(Logins::save(r, password, password), QString());
+        QCOMPARE(Logins::row(r.num).name, name);
+        QCOMPARE(Logins::check(name, password), CheckResult::Ok);
+        QCOMPARE(LoginState::userName(), name);
+        QCOMPARE(Logins::check(name, password + QLatin1Char(' ')), CheckResult::WrongPassword);
+    }
+
+    void entryLimitsWhatCanBeTyped()
+    {
+        TestHome home;
+        Row fresh;
+        TFrmUserInput entry(fresh, {true});
+        KeyInput::type(entry.edtPw1(), QStringLiteral("가나다라마바사아자차카타"));
+        KeyInput::type(entry.edtPw2(), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(entry.edtPw1()->text(), QStringLiteral("가나다라마바사아자차"));
+        QCOMPARE(entry.edtPw2()->text(), QStringLiteral("abcdefghij"));
+        QCOMPARE(entry.edtPw1()->toolTip(), QStringLiteral("영문,숫자 10자 이내"));
+        // The name stops at its field's 20 bytes: ten Hangul syllables.
+        KeyInput::type(entry.DBEdit1(), QStringLiteral("가나다라마바사아자차카"));
+        QCOMPARE(entry.DBEdit1()->text(), QStringLiteral("가나다라마바사아자차"));
+    }
+
+    void passwordMismatchKeepsTheEntryOpen_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("only first box") << QStringLiteral("abc") << QString();
+        QTest::newRow("only second box") << QString() << QStringLiteral("abc");
+        QTest::newRow("different") << QStringLiteral("abc") << QStringLiteral("abd");
+    }
+    void passwordMismatchKeepsTheEntryOpen()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        TestHome home;
+        ScriptedPrompter p;
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        const qint64 desk = addLogin(QStringLiteral("desk"), QStringLiteral("old"), LoginState::Restricted);
+        const QString before = storedPasswd(desk);
+
+        // A new login and an existing one alike.
+        for (const Row &r : {Row{}, Logins::row(desk)}) {
+            p.clear();
+            TFrmUserInput entry(r, {true});
+            entry.DBEdit1()->setText(QStringLiteral("newname"));
+            KeyInput::type(entry.edtPw1(), first);
+            KeyInput::type(entry.edtPw2(), second);
+            QTest::mouseClick(entry.btnOk(), Qt::LeftButton);
+            QCOMPARE(p.shown, QStringList{QStringLiteral("비밀번호가  일치 하지 않습니다.")});
+            QCOMPARE(entry.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(Logins::rows().size(), 1);
+        QCOMPARE(Logins::row(desk).name, QStringLiteral("desk"));
+        QCOMPARE(storedPasswd(desk), before);
+    }
+
+    void emptyPasswordLogsInWithEmpty()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        Row fresh;
+        fresh.level = LoginState::Restricted;
+        TFrmUserInput entry(fresh, {true});
+        KeyInput::type(entry.DBEdit1(), QStringLiteral("손님"));
+        QTest::mouseClick(entry.btnOk(), Qt::LeftButton);
+        QVERIFY(p.shown.isEmpty());
+        QCOMPARE(entry.result(), int(QDialog::Accepted));
+        QCOMPARE(storedPasswd(entry.row().num), QString());
+        QCOMPARE(Logins::check(QStringLiteral("손님"), QStringLiteral("x")), CheckResult::WrongPassword);
+        QCOMPARE(Logins::check(QStringLiteral("손님"), QString()), CheckResult::Ok);
+
+        // Both boxes empty on an existing login keep its password.
+        const qint64 desk = addLogin(QStringLiteral("desk"), QStringLiteral("pw"), LoginState::Restricted);
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        Row r = Logins::row(desk);
+        r.level = LoginState::Minimal;
+        QCOMPARE(Logins::save(r, {}, {}), QString());
+        QCOMPARE(Logins::check(QStringLiteral("desk"), QStringLiteral("pw")), CheckResult::Ok);
+        QCOMPARE(LoginState::level(), LoginState::Minimal);
+    }
+
+    void entryKeys()
+    {
+        TestHome home;
+        Row fresh;
+        TFrmUserInput entry(fresh, {true});
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowActive(&entry));
+        QCOMPARE(QApplication::focusWidget(), entry.DBEdit1());
+        QTest::keyClick(entry.DBEdit1(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), entry.DBComboBox1());
+        QTest::keyClick(entry.DBComboBox1(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), entry.edtPw1());
+        QTest::keyClick(entry.edtPw1(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), entry.edtPw2());
+        QTest::keyClick(entry.edtPw2(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), entry.edtPw1());
+        QVERIFY(entry.isVisible());
+    }
+
+    // What each level may do in the login list; "관리" stands for any other text.
+    void listRights_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("levelLocked");
+        const QString un = LoginState::Unrestricted;
+        for (const QString &lv : {LoginState::Restricted, LoginState::Minimal, QStringLiteral("관리"), QString()}) {
+            const QByteArray t = lv.isEmpty() ? QByteArray("empty") : lv.toUtf8();
+            QTest::newRow(t + " add") << lv << "add" << false << Text::OnlyUnrestricted << false;
+            QTest::newRow(t + " edit own") << lv << "editOwn" << true << QString() << true;
+            QTest::newRow(t + " edit other") << lv << "editOther" << false << Text::OnlyOwn << false;
+            QTest::newRow(t + " edit master") << lv << "editMaster" << false << Text::OnlyOwn << false;
+            QTest::newRow(t + " delete other") << lv << "deleteOther" << false << Text::OnlyUnrestricted << false;
+            QTest::newRow(t + " delete master") << lv << "deleteMaster" << false << Text::MasterUndeletable << false;
+        }
+        QTest::newRow("unrestricted add") << un << "add" << true << QString() << false;
+        QTest::newRow("unrestricted edit other") << un << "editOther" << true << QString() << false;
+        QTest::newRow("unrestricted edit master") << un << "editMaster" << true << QString() << true;
+        QTest::newRow("unrestricted delete other") << un << "deleteOther" << true << QString() << false;
+        QTest::newRow("unrestricted delete master") << un << "deleteMaster" << false << Text::MasterUndeletable << false;
+    }
+    void listRights()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, action);
+        QFETCH(bool, allowed);
+        QFETCH(QString, message);
+        QFETCH(bool, levelLocked);
+        const Row master{1, MasterName, {}, LoginState::Unrestricted};
+        const Row own{2, QStringLiteral("Desk"), {}, level};
+        const Row other{3, QStringLiteral("other"), {}, LoginState::Restricted};
+        const QString me = QStringLiteral("dEsK"); // as typed at login
+        Decision d;
+        if (action == QLatin1String("add"))
+            d = mayAdd(level);
+        else if (action == QLatin1String("editOwn"))
+            d = mayEdit(level, me, own);
+        else if (action == QLatin1String("editOther"))
+            d = mayEdit(level, me, other);
+        else if (action == QLatin1String("editMaster"))
+            d = mayEdit(level, me, master);
+        else if (action == QLatin1String("deleteOther"))
+            d = mayDelete(level, other);
+        else
+            d = mayDelete(level, master);
+        QCOMPARE(d.allowed, allowed);
+        QCOMPARE(d.message, message);
+        QCOMPARE(d.levelLocked, levelLocked);
+        QCOMPARE(d.nameLocked, action == QLatin1String("editMaster") && allowed);
+        QCOMPARE(d.errorBox, action == QLatin1String("deleteMaster"));
+    }
+
+    void restrictedLoginInTheList()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Logins::ensureMaster();
+        const qint64 me = addLogin(QStringLiteral("직원"), QStringLiteral("old"), LoginState::Restricted);
+        addLogin(QStringLiteral("다른"), QStringLiteral("x"), LoginState::Restricted);
+        LoginState::set(QStringLiteral("직원"), LoginState::Restricted);
+
+        TFrmUserList list;
+        int entries = 0;
+        list.setEntryRunner([&](TFrmUserInput &entry) {
+            ++entries;
+            // Own login: name and password open, level locked; even a forced level is ignored.
+            if (!entry.DBEdit1()->isEnabled() || entry.DBComboBox1()->isEnabled())
+                return false;
+            entry.DBEdit1()->setText(QStringLiteral("직원2"));
+            entry.DBComboBox1()->setCurrentText(LoginState::Unrestricted);
+            KeyInput::type(entry.edtPw1(), QStringLiteral("new"));
+            KeyInput::type(entry.edtPw2(), QStringLiteral("new"));
+            entry.btnOkClick();
+            return entry.result() == QDialog::Accepted;
+        });
+
+        QTest::keyClick(list.grid(), Qt::Key_Insert);
+        QCOMPARE(p.last(), Text::OnlyUnrestricted);
+        selectRow(list, QStringLiteral("다른"));
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QCOMPARE(p.last(), Text::OnlyOwn);
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(p.last(), Text::OnlyUnrestricted);
+        selectRow(list, MasterName);
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(p.last(), Text::MasterUndeletable);
+        QCOMPARE(p.kinds.last(), Prompter::Kind::Error);
+        QCOMPARE(entries, 0);
+        QCOMPARE(Logins::rows().size(), 3);
+
+        selectRow(list, QStringLiteral("직원"));
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QCOMPARE(entries, 1);
+        const Row mine = Logins::row(me);
+        QCOMPARE(mine.name, QStringLiteral("직원2"));
+        QCOMPARE(mine.level, LoginState::Restricted);
+        QVERIFY(PasswordHash::verify(mine.passwd, QStringLiteral("new")));
+    }
+
+    void unrestrictedLoginInTheList()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Logins::ensureMaster();
+        addLogin(QStringLiteral("다른"), QStringLiteral("x"), LoginState::Restricted);
+        LoginState::set(MasterName, LoginState::Unrestricted);
+
+        TFrmUserList list;
+        QCOMPARE(list.windowTitle(), QStringLiteral("관리자"));
+        QCOMPARE(list.btnDelete()->toolTip(), QStringLiteral("등록된 사용자를 삭제합니다.\n단축키 : DELETE "));
+        list.setEntryRunner([&](TFrmUserInput &entry) {
+            if (entry.DBEdit1()->isEnabled()) { // the new login, level preset
+                if (entry.DBComboBox1()->currentText() != LoginState::Restricted)
+                    return false;
+                KeyInput::type(entry.DBEdit1(), QStringLiteral("새직원"));
+            } else { // the master: name and level locked, the password may change
+                if (entry.DBComboBox1()->isEnabled())
+                    return false;
+                KeyInput::type(entry.edtPw1(), QStringLiteral("1111"));
+                KeyInput::type(entry.edtPw2(), QStringLiteral("1111"));
+            }
+            entry.btnOkClick();
+            return entry.result() == QDialog::Accepted;
+        });
+        QTest::keyClick(list.grid(), Qt::Key_Insert);
+        QCOMPARE(Logins::findByName(QStringLiteral("새직원")).level, LoginState::Restricted);
+        QCOMPARE(list.grid()->model()->rowCount(), 3);
+
+        selectRow(list, MasterName);
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QVERIFY(PasswordHash::verify(Logins::findByName(MasterName).passwd, QStringLiteral("1111")));
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(p.last(), Text::MasterUndeletable);
+
+        selectRow(list, QStringLiteral("다른"));
+        p.answers << false;
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(p.last(), Text::ConfirmDelete);
+        QCOMPARE(Logins::rows().size(), 3);
+        p.answers << true;
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(Logins::rows().size(), 2);
+        QVERIFY(Logins::findByName(QStringLiteral("다른")).num < 0);
+        QVERIFY(Logins::findByName(MasterName).num > 0);
+        QCOMPARE(list.grid()->model()->rowCount(), 2);
+    }
+
+    void logOffCancelKeepsThePreviousLogin()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Logins::ensureMaster();
+        addLogin(QStringLiteral("desk"), QStringLiteral("pw"), LoginState::Minimal);
+
+        // At start a cancel leaves nobody logged in.
+        onNextModal([](QWidget *w) { static_cast<TFrmLogIn *>(w)->btnCancelClick(); });
+        QVERIFY(!LoginStep::run(nullptr, true));
+        QVERIFY(!LoginState::loggedIn());
+
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        onNextModal([](QWidget *w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmLogIn"));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QVERIFY(!LoginStep::run(nullptr, false));
+        QVERIFY(LoginState::loggedIn());
+        QCOMPARE(LoginState::userName(), MasterName);
+        QCOMPARE(LoginState::level(), LoginState::Unrestricted);
+
+        onNextModal([](QWidget *w) {
+            auto *dlg = static_cast<TFrmLogIn *>(w);
+            dlg->edtUser()->setEditText(QStringLiteral("desk"));
+            dlg->edtPasswd()->setText(QStringLiteral("pw"));
+            dlg->btnLoginClick();
+        });
+        QVERIFY(LoginStep::run(nullptr, false));
+        QCOMPARE(LoginState::userName(), QStringLiteral("desk"));
+        QCOMPARE(LoginState::level(), LoginState::Minimal);
+    }
+
+    void upgradeWidensThePasswordField()
+    {
+        TestHome home;
+        Database &db = home.db();
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE UserList")));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE UserList (Num INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "dName VARCHAR(20) COLLATE NOCASE, Passwd VARCHAR(20) COLLATE NOCASE, "
+                                       "Level VARCHAR(10) COLLATE NOCASE)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO UserList (Num, dName, Passwd, Level) VALUES (7, '마스터', '', '제한없음')")));
+        home.reopen();
+        QSqlQuery q = home.db().select(QStringLiteral("SELECT type FROM pragma_table_info('UserList') WHERE name = 'Passwd'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("VARCHAR(128)"));
+        QCOMPARE(Logins::rows().size(), 1);
+        QCOMPARE(Logins::rows().first().num, 7);
+
+        // A full hash now survives the store's cut to the field width.
+        LoginState::set(MasterName, LoginState::Unrestricted);
+        Row r = Logins::row(7);
+        QCOMPARE(Logins::save(r, QStringLiteral("새암호"), QStringLiteral("새암호")), QString());
+        QCOMPARE(Logins::check(MasterName, QStringLiteral("새암호")), CheckResult::Ok);
+        Row fresh;
+        fresh.name = QStringLiteral("next");
+        QCOMPARE(Logins::save(fresh, {}, {}), QString());
+        QVERIFY(fresh.num > 7);
+    }
+};
+
+QTEST_MAIN(TestLogins)
+#include "tst_logins.moc"
