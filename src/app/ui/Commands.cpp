@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QProgressBar>
 #include "sales/ui/SalesCommands.h"
+#include "sales/ui/TicketLockerCommands.h"
+#include "visits/ui/VisitCommands.h"
 
 namespace StartSequence {
 
@@ -51,6 +53,8 @@ void registerCommands()
         TFrmSetup dlg(w);
         dlg.exec();
     });
+    VisitCommands::install();
+    TicketLockerCommands::install();
 }
 
 } // namespace StartSequence

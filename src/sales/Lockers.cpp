@@ -1,0 +1,255 @@
+#include "Lockers.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Lockers {
+
+namespace {
+
+const QString Columns_ = QStringLiteral("No, RacaNo, Gono, Name, sDate, eDate, Pay, prePay, Status");
+
+Locker fromQuery(const QSqlQuery &q)
+{
+    Locker l;
+    l.no = q.value(0).toLongLong();
+    l.racaNo = q.value(1).toInt();
+    l.gono = q.value(2).toString();
+    l.name = q.value(3).toString();
+    l.sDate = q.value(4).toString();
+    l.eDate = q.value(5).toString();
+    l.pay = q.value(6).toDouble();
+    l.prePay = q.value(7).toDouble();
+    l.status = q.value(8).toInt() != 0;
+    return l;
+}
+
+std::optional<Locker> first(Database &db, const QString &where, const QVariantList &params)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT ") + Columns_ + QStringLiteral(" FROM Raca WHERE ") + where
+                                + QStringLiteral(" ORDER BY RacaNo, No LIMIT 1"),
+                            params);
+    if (q.isActive() && q.next())
+        return fromQuery(q);
+    return std::nullopt;
+}
+
+bool saveLocker(Database &db, const Locker &l)
+{
+    return db.update(QStringLiteral("Raca"),
+                     {{QStringLiteral("Gono"), l.gono}, {QStringLiteral("Name"), l.name},
+                      {QStringLiteral("sDate"), l.sDate}, {QStringLiteral("eDate"), l.eDate},
+                      {QStringLiteral("Pay"), l.pay}, {QStringLiteral("prePay"), l.prePay},
+                      {QStringLiteral("Status"), l.status ? 1 : 0}},
+                     QStringLiteral("No = ?"), {l.no});
+}
+
+bool freeLocker(Database &db, Locker l)
+{
+    l.gono.clear();
+    l.name.clear();
+    l.sDate.clear();
+    l.eDate.clear();
+    l.pay = 0;
+    l.prePay = 0;
+    l.status = false;
+    return saveLocker(db, l);
+}
+
+bool addHistory(Database &db, const QString &gubun, const Locker &l, double pay, double prePay)
+{
+    const QDateTime now = Clock::now();
+    return db.insert(QStringLiteral("RacaUsed"),
+                     {{QStringLiteral("Gubun"), gubun}, {QStringLiteral("GDate"), DateText::fromDate(now.date())},
+                      {QStringLiteral("GMonth"), DateText::monthKey(now.date())},
+                      {QStringLiteral("Gtime"), now.time().toString(QStringLiteral("HH:mm"))},
+                      {QStringLiteral("RacaNo"), l.racaNo}, {QStringLiteral("Gono"), l.gono},
+                      {QStringLiteral("Name"), l.name}, {QStringLiteral("sDate"), l.sDate},
+                      {QStringLiteral("eDate"), l.eDate}, {QStringLiteral("Pay"), pay},
+                      {QStringLiteral("prePay"), prePay}})
+        > 0;
+}
+
+// The member's row id, or 0 when no member has that number.
+qint64 memberRow(Database &db, const QString &gono)
+{
+    if (gono.trimmed().isEmpty())
+        return 0;
+    return db.scalar(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono}).toLongLong();
+}
+
+bool setMemberLocker(Database &db, qint64 row, const QString &racaNo)
+{
+    return db.update(QStringLiteral("Gomast"), {{QStringLiteral("RacaNo"), racaNo}}, QStringLiteral("No = ?"), {row});
+}
+
+QString finish(Database &db, Transaction &tx, bool ok)
+{
+    if (ok && tx.commit())
+        return {};
+    const QString e = db.lastError();
+    return e.isEmpty() ? DataText::Failed : e;
+}
+
+} // namespace
+
+int numberAt(int page, int row, int column) { return row * Columns + column + page * PerPage + 1; }
+
+QString cellText(int racaNo, const QString &name)
+{
+    const QString number = QStringLiteral("%1").arg(racaNo, 4, 10, QLatin1Char('0'));
+    return name.isEmpty() ? number : number + QLatin1Char(' ') + name;
+}
+
+bool isEmpty(Database &db) { return !db.scalar(QStringLiteral("SELECT 1 FROM Raca LIMIT 1")).isValid(); }
+
+QList<Locker> page(Database &db, int p)
+{
+    QList<Locker> out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT ") + Columns_
+                                + QStringLiteral(" FROM Raca ORDER BY RacaNo, No LIMIT ? OFFSET ?"),
+                            {PerPage, p * PerPage});
+    while (q.next())
+        out << fromQuery(q);
+    return out;
+}
+
+std::optional<Locker> find(Database &db, int racaNo) { return first(db, QStringLiteral("RacaNo = ?"), {racaNo}); }
+
+std::optional<Locker> rentedBy(Database &db, const QString &gono)
+{
+    if (gono.trimmed().isEmpty())
+        return std::nullopt;
+    return first(db, QStringLiteral("Gono = ?"), {gono});
+}
+
+QString create(Database &db)
+{
+    Transaction tx(db);
+    bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM Raca"));
+    ok = ok && db.exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                                      "INSERT INTO Raca (RacaNo, Gono, Name, sDate, eDate, Pay, prePay, Status) "
+                                      "SELECT x, '', '', '', '', 0, 0, 0 FROM n"),
+                       {Total});
+    return finish(db, tx, ok);
+}
+
+QString initialise(Database &db)
+{
+    Transaction tx(db);
+    bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM Raca"));
+    ok = ok && db.exec(QStringLiteral("Update Gomast Set RacaNo=''"));
+    return finish(db, tx, ok);
+}
+
+Opening open(Database &db, int racaNo, const QString &currentGono)
+{
+    Opening o;
+    const auto locker = find(db, racaNo);
+    if (!locker)
+        return o;
+    o.locker = *locker;
+    if (locker->status) {
+        o.open = o.rented = true;
+        return o;
+    }
+    QSqlQuery m = db.select(QStringLiteral("SELECT Gono, Name, RacaNo, StartDate, EndDate FROM Gomast WHERE Gono = ? "
+                                           "ORDER BY No LIMIT 1"),
+                            {currentGono});
+    if (currentGono.trimmed().isEmpty() || !m.isActive() || !m.next())
+        return o; // no current member to give it to
+    if (!m.value(2).toString().trimmed().isEmpty()
+        && db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)}).toInt() >= 1) {
+        o.refusal = SecondLockerRefusal;
+        return o;
+    }
+    o.open = true;
+    o.locker.status = true;
+    o.locker.gono = m.value(0).toString();
+    o.locker.name = m.value(1).toString();
+    o.locker.sDate = m.value(3).toString();
+    o.locker.eDate = m.value(4).toString();
+    o.locker.pay = 0;
+    o.locker.prePay = 0;
+    return o;
+}
+
+QString assign(Database &db, const Locker &edited)
+{
+    Transaction tx(db);
+    Locker l = edited;
+    l.status = true;
+    bool ok = tx.ok() && saveLocker(db, l);
+    if (ok) {
+        if (const qint64 row = memberRow(db, l.gono))
+            ok = setMemberLocker(db, row, QString::number(l.racaNo));
+    }
+    ok = ok && addHistory(db, QStringLiteral("판매"), l, l.pay, l.prePay);
+    return finish(db, tx, ok);
+}
+
+QString change(Database &db, const Locker &edited)
+{
+    Transaction tx(db);
+    return finish(db, tx, tx.ok() && saveLocker(db, edited));
+}
+
+QString takeBack(Database &db, const Locker &edited, bool *changed)
+{
+    if (changed)
+        *changed = false;
+    const qint64 row = memberRow(db, edited.gono);
+    if (!row && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
+        return {};
+    Transaction tx(db);
+    bool ok = tx.ok();
+    if (row) {
+        ok = ok && setMemberLocker(db, row, QString());
+        if (edited.prePay > 0)
+            ok = ok && addHistory(db, QStringLiteral("환불"), edited, 0, -edited.prePay);
+    }
+    ok = ok && freeLocker(db, edited);
+    const QString error = finish(db, tx, ok);
+    if (changed)
+        *changed = error.isEmpty();
+    return error;
+}
+
+QString deleteMemberNumber(Database &db, const QString &gono, bool *changed)
+{
+    if (changed)
+        *changed = false;
+    QSqlQuery m = db.select(QStringLiteral("SELECT No, Gono, RacaNo FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"),
+                            {gono});
+    if (!m.isActive() || !m.next())
+        return {};
+    bool numeric = false;
+    const int racaNo = m.value(2).toString().trimmed().toInt(&numeric);
+    const auto locker = numeric ? find(db, racaNo) : std::nullopt;
+    if (!locker || locker->gono.compare(m.value(1).toString(), Qt::CaseInsensitive) == 0)
+        return DeleteNumberRefusal;
+    Transaction tx(db);
+    const QString error = finish(db, tx, tx.ok() && setMemberLocker(db, m.value(0).toLongLong(), QString()));
+    if (changed)
+        *changed = error.isEmpty();
+    return error;
+}
+
+bool releaseMember(Database &db, const QString &gono)
+{
+    if (gono.trimmed().isEmpty())
+        return true;
+    Transaction tx(db);
+    bool ok = tx.ok();
+    if (const auto locker = rentedBy(db, gono))
+        ok = ok && freeLocker(db, *locker);
+    ok = ok && db.exec(QStringLiteral("DELETE FROM RacaUsed WHERE gono = :Gono"), QVariantMap{{QStringLiteral(":Gono"), gono}});
+    return ok && tx.commit();
+}
+
+} // namespace Lockers

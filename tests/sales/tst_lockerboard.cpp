@@ -1,0 +1,117 @@
+// The locker board on screen: creation, pages, initialisation and the minimal level.
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+#include "core/LoginState.h"
+#include "datastore/Database.h"
+#include "sales/Lockers.h"
+#include "sales/ui/LockerBoard.h"
+#include "sales/ui/TFrmRaca.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+QPushButton *button(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+} // namespace
+
+class TestLockerBoard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LoginState::set("마스터", LoginState::Unrestricted); }
+
+    void createPageAndInitialise()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        QVERIFY(home.db().insert("Gomast", {{"Gono", "00001"}, {"Name", "홍길동"}, {"RacaNo", "541"}}) > 0);
+        LockerBoard board;
+        QVERIFY(board.createButton()->isEnabled());
+        QVERIFY(!board.initButton()->isEnabled());
+        QVERIFY(!button(&board, "보기-->>")->isEnabled());
+        QCOMPARE(board.grid()->item(0, 0)->text(), QString());
+
+        board.createButton()->click();
+        QVERIFY(!board.createButton()->isEnabled());
+        QVERIFY(board.initButton()->isEnabled());
+        QCOMPARE(board.grid()->item(0, 0)->text(), QString("0001"));
+        QVERIFY(home.db().exec("UPDATE Raca SET Status = 1, Gono = '00001', Name = '홍길동' WHERE RacaNo = 541"));
+        button(&board, "보기-->>")->click();
+        button(&board, "보기-->>")->click();
+        QCOMPARE(board.pageShown(), 2);
+        QCOMPARE(board.grid()->item(0, 0)->text(), QString("0541 홍길동"));
+        for (int i = 0; i < 5; ++i)
+            button(&board, "보기-->>")->click();
+        QCOMPARE(board.pageShown(), 5);
+        QCOMPARE(board.grid()->item(26, 9)->text(), QString("1620"));
+        button(&board, "보기")->click();
+        QCOMPARE(board.pageShown(), 0);
+        button(&board, "<<-- 보기")->click();
+        QCOMPARE(board.pageShown(), 0);
+
+        QSignalSpy changed(&board, &LockerBoard::changed);
+        p.answers << false;
+        board.initButton()->click();
+        QCOMPARE(p.last(), Lockers::InitialiseQuestion);
+        QVERIFY(!Lockers::isEmpty(home.db()));
+        p.answers << true;
+        board.initButton()->click();
+        QVERIFY(Lockers::isEmpty(home.db()));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(board.createButton()->isEnabled());
+        QCOMPARE(board.grid()->item(0, 0)->text(), QString());
+        QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast").toString(), QString());
+    }
+
+    void minimalLevelCannotTouchIt()
+    {
+        TestHome home;
+        LoginState::set("직원", LoginState::Minimal);
+        LockerBoard empty;
+        QVERIFY(!empty.createButton()->isEnabled());
+        Lockers::create(home.db());
+        LockerBoard board;
+        QVERIFY(!board.initButton()->isEnabled());
+        QVERIFY(!board.grid()->isEnabled());
+    }
+
+    // The dialog's take-back with the deposit as typed in it.
+    void dialogTakesBack()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        QVERIFY(home.db().insert("Gomast", {{"Gono", "00001"}, {"Name", "홍길동"}, {"StartDate", "2015-06-01"},
+                                            {"EndDate", "2015-06-30"}}) > 0);
+        const Lockers::Opening free = Lockers::open(home.db(), 3, "00001");
+        TFrmRaca give(free.locker, free.rented);
+        QCOMPARE(give.leftButton()->text(), QString("부여"));
+        QCOMPARE(give.rightButton()->text(), QString("취소"));
+        QCOMPARE(give.endEdit()->date(), QDate(2015, 6, 30));
+        give.depositEdit()->setText("10,000");
+        give.leftButton()->click();
+        QVERIFY(give.changed());
+
+        const Lockers::Opening rented = Lockers::open(home.db(), 3, "00001");
+        TFrmRaca back(rented.locker, rented.rented);
+        QCOMPARE(back.leftButton()->text(), QString("회수"));
+        QCOMPARE(back.rightButton()->text(), QString("변경"));
+        back.leftButton()->click();
+        QVERIFY(back.changed());
+        QCOMPARE(home.db().scalar("SELECT prePay FROM RacaUsed WHERE Gubun = '환불'").toDouble(), -10000.0);
+        QVERIFY(!Lockers::find(home.db(), 3)->status);
+        QVERIFY(p.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLockerBoard)
+#include "tst_lockerboard.moc"
