@@ -31,6 +31,10 @@ QString pdfText(const BandedReport &report)
     printer.setFullPage(true);
     if (!report.render(&printer))
         return {};
+    // KEEP_PDF=/some/prefix keeps the pages for a look.
+    static int n = 0;
+    if (qEnvironmentVariableIsSet("KEEP_PDF"))
+        QFile::copy(file, qEnvironmentVariable("KEEP_PDF") + QString::number(++n) + QStringLiteral(".pdf"));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     p.waitForFinished(30000);

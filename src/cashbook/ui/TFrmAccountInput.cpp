@@ -178,6 +178,8 @@ bool TFrmAccountInput::eventFilter(QObject *watched, QEvent *event)
         e->setText(e->text().remove(QLatin1Char(',')));
         e->selectAll();
     }
+    if (event->type() == QEvent::FocusIn && watched == edtCode)
+        edtCode->selectAll(); // a new code replaces the shown one
     if (event->type() == QEvent::FocusOut && watched == edtCode && !isEditing())
         takeAccount(); // leaving the code box takes the category it points at
     if (event->type() != QEvent::KeyPress)
