@@ -15,6 +15,9 @@
 #include "sales/ui/TicketLockerCommands.h"
 #include "visits/ui/VisitCommands.h"
 
+#include "cashbook/ui/TFrmAccount.h"
+#include "datastore/Database.h"
+
 namespace StartSequence {
 
 // Each screen that arrives hooks its menu command here.
@@ -55,6 +58,10 @@ void registerCommands()
     });
     VisitCommands::install();
     TicketLockerCommands::install();
+    TFrmMain::setCommand("menuAccountClick", [](TFrmMain *w) {
+        TFrmAccount dlg(Database::current(), w);
+        dlg.exec();
+    });
 }
 
 } // namespace StartSequence

@@ -1,0 +1,245 @@
+#include "CashBook.h"
+
+#include "CashText.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <vector>
+
+bool parseAmount(const QString &text, double *value)
+{
+    QString s = text;
+    s.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (s.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$"));
+    if (!number.match(s).hasMatch())
+        return false;
+    *value = s.toDouble();
+    return true;
+}
+
+void currentWeek(const QDate &today, QString *start, QString *end)
+{
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    *start = DateText::fromDate(monday);
+    *end = DateText::fromDate(monday.addDays(6));
+}
+
+namespace {
+CashEntry entryOf(const QSqlQuery &q)
+{
+    CashEntry e;
+    e.num = q.value(QStringLiteral("Num")).toLongLong();
+    e.date = q.value(QStringLiteral("Gdate")).toString();
+    e.code = q.value(QStringLiteral("GaejungCode")).toString();
+    e.name = q.value(QStringLiteral("GaejungName")).toString();
+    e.text = q.value(QStringLiteral("InOutText")).toString();
+    e.inpay = q.value(QStringLiteral("Inpay")).toDouble();
+    e.outpay = q.value(QStringLiteral("OutPay")).toDouble();
+    e.janpay = q.value(QStringLiteral("JanPay")).toDouble();
+    return e;
+}
+
+QVariantMap valuesOf(const CashEntry &e)
+{
+    return {{QStringLiteral("GDate"), e.date},
+            {QStringLiteral("GaejungCode"), e.code},
+            {QStringLiteral("GaejungName"), e.name},
+            {QStringLiteral("InOutText"), e.text},
+            {QStringLiteral("Inpay"), e.inpay},
+            {QStringLiteral("Outpay"), e.outpay},
+            {QStringLiteral("Janpay"), e.janpay}};
+}
+} // namespace
+
+CashBook::CashBook(Database &db) : m_db(db) {}
+
+bool CashBook::fail()
+{
+    m_error = m_db.lastError().isEmpty() ? DataText::Failed : m_db.lastError();
+    return false;
+}
+
+QList<CashEntry> CashBook::list(const QString &start, const QString &end) const
+{
+    QList<CashEntry> rows;
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT Num, Gdate,GaejungCode,GaejungName,Inpay, OutPay, JanPay, InOutText "
+                                             "From Account WHERE (Gdate >= :sDate) AND (Gdate <= :eDate) ORDER BY Gdate, Num"),
+                              QVariantMap{{QStringLiteral(":sDate"), start}, {QStringLiteral(":eDate"), end}});
+    while (q.next())
+        rows << entryOf(q);
+    return rows;
+}
+
+CashEntry CashBook::entry(qint64 num) const
+{
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT Num, Gdate, GaejungCode, GaejungName, Inpay, OutPay, JanPay, InOutText "
+                                             "FROM Account WHERE Num = ?"),
+                              QVariantList{num});
+    return q.next() ? entryOf(q) : CashEntry{};
+}
+
+int CashBook::count() const { return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Account")).toInt(); }
+
+qint64 CashBook::add(const CashEntry &entry)
+{
+    Transaction tx(m_db);
+    const qint64 num = m_db.insert(QStringLiteral("Account"), valuesOf(entry));
+    if (num < 0 || !tx.commit()) {
+        fail();
+        return -1;
+    }
+    return num;
+}
+
+bool CashBook::update(const CashEntry &entry)
+{
+    CashEntry e = entry;
+    e.janpay = 0;
+    Transaction tx(m_db);
+    if (!m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
+        return fail();
+    return tx.commit() || fail();
+}
+
+bool CashBook::remove(qint64 num)
+{
+    if (!Prompter::current().question(Prompter::Kind::Warning, CashText::AskDeleteEntry))
+        return false;
+    Transaction tx(m_db);
+    if (!m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
+        return fail();
+    return tx.commit() || fail();
+}
+
+bool CashBook::deletePeriod(const QString &start, const QString &end)
+{
+    if (!DateText::looksLikeDate(start) || !DateText::looksLikeDate(end)) {
+        Prompter::current().warning(CashText::BadPeriod);
+        return false;
+    }
+    if (!Prompter::current().confirm(CashText::AskDeletePeriod))
+        return false;
+    const QVariantMap period{{QStringLiteral(":sDate"), start}, {QStringLiteral(":eDate"), end}};
+    // The totals, the delete, the carry-over entry and the new balances stand or fall together.
+    Transaction tx(m_db);
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT SUM(InPay) as Inpay, SUM(OutPay) as OutPay FROM Account "
+                                             "WHERE gDate >= :sDate AND gDate <= :eDate"),
+                              period);
+    if (!q.isActive() || !q.next())
+        return fail();
+    CashEntry carry;
+    carry.date = DateText::fromDate(Clock::today());
+    carry.code = CashText::CarryOverCode;
+    carry.name = CashText::CarryOverName;
+    carry.inpay = q.value(0).toDouble();
+    carry.outpay = q.value(1).toDouble();
+    carry.text = start + QLatin1Char('~') + end;
+    q.finish();
+    if (!m_db.exec(QStringLiteral("DELETE  FROM Account  WHERE gDate >= :sDate AND gDate <= :eDate"), period)
+        || m_db.insert(QStringLiteral("Account"), valuesOf(carry)) < 0 || !recompute())
+        return fail();
+    return tx.commit() || fail();
+}
+
+bool CashBook::recompute(const std::function<void(int, int)> &progress)
+{
+    struct Row
+    {
+        qint64 num;
+        double delta;
+        double stored;
+        bool storedNull;
+    };
+    std::vector<Row> rows;
+    {
+        QSqlQuery q = m_db.select(QStringLiteral("SELECT Num, Inpay, Outpay, Janpay FROM Account ORDER BY GDate, Num"));
+        if (!q.isActive())
+            return fail();
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), q.value(1).toDouble() - q.value(2).toDouble(), q.value(3).toDouble(),
+                            q.value(3).isNull()});
+    }
+    if (rows.empty())
+        return true;
+    const int total = int(rows.size());
+    const int step = qMax(1, total / 100);
+    Transaction tx(m_db);
+    QSqlQuery up(m_db.handle());
+    if (!up.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?")))
+        return fail();
+    double balance = 0;
+    for (int i = 0; i < total; ++i) {
+        const Row &r = rows[size_t(i)];
+        balance += r.delta;
+        // Only rows whose stored balance is off are rewritten; the rest already hold it.
+        if (r.storedNull || r.stored != balance) {
+            up.bindValue(0, balance);
+            up.bindValue(1, r.num);
+            if (!up.exec()) {
+                m_error = DataText::Failed;
+                return false;
+            }
+        }
+        if (progress && (i % step == 0 || i + 1 == total))
+            progress(i + 1, total);
+    }
+    return tx.commit() || fail();
+}
+
+CashAccounts::CashAccounts(Database &db) : m_db(db) {}
+
+QList<CashAccount> CashAccounts::list() const
+{
+    QList<CashAccount> rows;
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT No, GaejungCode, GaejungName, InorOut FROM GAEJUNG ORDER BY GaejungCode, No"));
+    while (q.next())
+        rows << CashAccount{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return rows;
+}
+
+QString CashAccounts::nextCode() const
+{
+    const QList<CashAccount> all = list();
+    const int last = all.isEmpty() ? 0 : all.last().code.toInt();
+    return QStringLiteral("%1").arg(last + 1, 4, 10, QLatin1Char('0'));
+}
+
+qint64 CashAccounts::save(const CashAccount &a)
+{
+    const QVariantMap values{{QStringLiteral("GaejungCode"), a.code},
+                             {QStringLiteral("GaejungName"), a.name},
+                             {QStringLiteral("InorOut"), a.kind}};
+    Transaction tx(m_db);
+    qint64 no = a.no;
+    if (no == 0)
+        no = m_db.insert(QStringLiteral("GAEJUNG"), values);
+    else if (!m_db.update(QStringLiteral("GAEJUNG"), values, QStringLiteral("No = ?"), {no}))
+        no = -1;
+    if (no < 0 || !tx.commit()) {
+        m_error = m_db.lastError();
+        return -1;
+    }
+    return no;
+}
+
+bool CashAccounts::remove(qint64 no)
+{
+    if (!Prompter::current().confirm(CashText::AskDeleteAccount))
+        return false;
+    Transaction tx(m_db);
+    if (!m_db.exec(QStringLiteral("DELETE FROM GAEJUNG WHERE No = ?"), {no}) || !tx.commit()) {
+        m_error = m_db.lastError();
+        return false;
+    }
+    return true;
+}

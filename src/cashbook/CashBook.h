@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Database;
+
+// One entry of the cash book (table Account).
+struct CashEntry
+{
+    qint64 num = 0;
+    QString date;   // GDate
+    QString code;   // GaejungCode
+    QString name;   // GaejungName
+    QString text;   // InOutText
+    double inpay = 0;
+    double outpay = 0;
+    double janpay = 0;
+};
+
+// An account category (table GAEJUNG).
+struct CashAccount
+{
+    qint64 no = 0;
+    QString code;   // GaejungCode, four digits
+    QString name;   // GaejungName
+    QString kind;   // InorOut: "수입" or "지출"
+};
+
+// An amount as typed: blanks and thousands separators allowed, nothing else but digits (and
+// one leading minus and a decimal point). Empty is 0.
+bool parseAmount(const QString &text, double *value);
+
+// Period of the cash book screen when it opens: this week, Monday to Sunday.
+void currentWeek(const QDate &today, QString *start, QString *end);
+
+// The cash book rules. Every write is one transaction; failures leave the table as it was and
+// return false with lastError() set.
+class CashBook
+{
+public:
+    explicit CashBook(Database &db);
+
+    QList<CashEntry> list(const QString &start, const QString &end) const;
+    CashEntry entry(qint64 num) const; // num 0 when absent
+
+    // Saves one entry as it is (Janpay as given); returns its Num or -1.
+    qint64 add(const CashEntry &entry);
+    // Writes the entry's fields, Janpay 0, and recomputes every balance.
+    bool update(const CashEntry &entry);
+    // Asks the Yes/No question, deletes the entry and recomputes; false on No or failure.
+    bool remove(qint64 num);
+    // Checks the dates, asks, deletes the period and appends its carry-over entry dated today,
+    // then recomputes. False when refused, declined or failed (message shown).
+    bool deletePeriod(const QString &start, const QString &end);
+
+    // The running balance over the whole table in GDate, Num order. progress(done, total) is
+    // called now and then while rows are rewritten.
+    bool recompute(const std::function<void(int done, int total)> &progress = {});
+    int count() const;
+
+    QString lastError() const { return m_error; }
+
+private:
+    bool fail();
+    Database &m_db;
+    QString m_error;
+};
+
+// The account categories.
+class CashAccounts
+{
+public:
+    explicit CashAccounts(Database &db);
+
+    QList<CashAccount> list() const; // by code
+    QString nextCode() const;         // highest code + 1 as "0000"; "0001" when empty
+    qint64 save(const CashAccount &account); // insert when no is 0; returns no or -1
+    bool remove(qint64 no);                  // asks first
+    QString lastError() const { return m_error; }
+
+private:
+    Database &m_db;
+    QString m_error;
+};

@@ -1,0 +1,24 @@
+#include "ReportPreview.h"
+
+#include "reports/BandedReport.h"
+
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace ReportPreview {
+
+void exec(QWidget *parent, const BandedReport &report, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setDocName(title);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(title);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) { report.render(p); });
+    dlg.resize(900, 1000);
+    dlg.exec();
+}
+
+} // namespace ReportPreview
