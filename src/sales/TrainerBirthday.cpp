@@ -1,14 +1,15 @@
 #include "TrainerBirthday.h"
 
+#include "members/Birthday.h"
+
 namespace TrainerBirthday {
 
 QString recompute(const QString &birthDay, const QString &em, const QString &current, const QDate &today)
 {
-    // Until the members' birthday rule is in, only the solar case.
-    Q_UNUSED(today);
-    if (em == QStringLiteral("양") && birthDay.trimmed().size() >= 10)
-        return QString::number(today.year()) + birthDay.trimmed().mid(4, 6);
-    return current;
+    const Birthday::Result r = Birthday::thisYear(birthDay, em, today);
+    if (!r.valid || r.keep)
+        return current;
+    return r.yBirthDay; // empty after a failed lunar conversion, as for members
 }
 
 } // namespace TrainerBirthday

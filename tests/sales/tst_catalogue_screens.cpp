@@ -339,13 +339,15 @@ private slots:
         }
         QCOMPARE(dlg.edtYBirthDay()->text(), yBirthDay);
         QCOMPARE(dlg.edtYBirthDay()->focusPolicy(), Qt::NoFocus);
+        KeyInput::type(dlg.edtTel(0), QStringLiteral("01012345678"));
         QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
-        QSqlQuery q = home.db().select("SELECT DamdangNo, BirthDay, Em, yBirthDay FROM DamDang");
+        QSqlQuery q = home.db().select("SELECT DamdangNo, BirthDay, Em, yBirthDay, Tel1 FROM DamDang");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("0001"));
         QCOMPARE(q.value(1).toString(), birthDay);
         QCOMPARE(q.value(2).toString(), lunar ? QStringLiteral("음") : QStringLiteral("양"));
         QCOMPARE(q.value(3).toString(), yBirthDay);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("010-1234-5678"));
         Clock::setFixed({});
     }
 };

@@ -1,6 +1,7 @@
 #include "TFrmDamdangInput.h"
 
 #include "core/Clock.h"
+#include "members/ui/TPhoneDBEdit.h"
 #include "core/DateText.h"
 #include "sales/TrainerBirthday.h"
 
@@ -14,7 +15,13 @@ namespace {
 const QString Solar = QStringLiteral("양");
 const QString Lunar = QStringLiteral("음");
 
-QLineEdit *phoneEdit(QWidget *parent) { return new QLineEdit(parent); }
+QLineEdit *phoneEdit(QWidget *parent, const QString &field)
+{
+    auto *edit = new TPhoneDBEdit(parent);
+    edit->setFieldName(field);
+    edit->setMaxLength(15);
+    return edit;
+}
 } // namespace
 
 TFrmDamdangInput::TFrmDamdangInput(qint64 no, QWidget *parent)
@@ -63,7 +70,7 @@ TFrmDamdangInput::TFrmDamdangInput(qint64 no, QWidget *parent)
 
     for (int i = 0; i < 3; ++i) {
         const QString field = QStringLiteral("Tel%1").arg(i + 1);
-        m_tels[i] = phoneEdit(this);
+        m_tels[i] = phoneEdit(this, field);
         m_tels[i]->setObjectName(QStringLiteral("edt") + field);
         m_tels[i]->setText(m_row.value(field).toString());
         form()->addRow(QStringLiteral("전화%1").arg(i + 1), m_tels[i]);
