@@ -80,6 +80,7 @@ TFrmProgramInput::TFrmProgramInput(qint64 no, QWidget *parent)
     m_pick->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pick->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pick->verticalHeader()->hide();
+    m_pick->horizontalHeader()->setStretchLastSection(true);
     m_pick->verticalHeader()->setDefaultSectionSize(20);
     m_pick->hide();
     m_pick->installEventFilter(this);
@@ -123,13 +124,11 @@ void TFrmProgramInput::openPick(List list)
         m_pick->selectRow(row);
 
     QLineEdit *code = m_codes[int(list)];
-    // Below the field, or above it when the dialog has no room below.
-    const QPoint top = code->mapTo(this, QPoint(0, 0));
-    const int h = qMin(180, height() - 8);
-    int y = top.y() + code->height();
-    if (y + h > height())
-        y = qMax(0, top.y() - h);
-    m_pick->setGeometry(top.x(), y, 260, h);
+    // Beside the code field, over its name box and the note, so the code stays in sight.
+    const QPoint top = code->mapTo(this, QPoint(code->width() + 4, 0));
+    const int h = qMin(150, height() - 8);
+    const int w = qMax(200, qMin(300, width() - top.x() - 8));
+    m_pick->setGeometry(qMin(top.x(), width() - w), qBound(0, top.y(), height() - h), w, h);
     m_pick->raise();
     m_pick->show();
     m_pick->setFocus();
@@ -165,6 +164,13 @@ void TFrmProgramInput::hidePick()
 
 bool TFrmProgramInput::eventFilter(QObject *watched, QEvent *event)
 {
+    // Clicking elsewhere in the dialog hides the list, as Esc does, without moving the cursor.
+    if (watched == m_pick && event->type() == QEvent::FocusOut && m_pickFor >= 0
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        m_pickFor = -1;
+        m_pick->hide();
+    }
     if (watched == m_pick && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Return:
