@@ -331,12 +331,10 @@ private slots:
         KeyInput::type(dlg.edtName(), QStringLiteral("김코치"));
         QTest::keyClick(dlg.edtName(), Qt::Key_Return);
         KeyInput::type(dlg.edtBirthDay(), birthDay);
-        if (lunar) {
+        if (lunar)
             dlg.rbLunar()->click();
-        } else {
-            dlg.rbLunar()->click();
-            dlg.rbSolar()->click();
-        }
+        else // a new trainer starts solar; leaving the birthday box reckons it
+            QTest::keyClick(dlg.edtBirthDay(), Qt::Key_Return);
         QCOMPARE(dlg.edtYBirthDay()->text(), yBirthDay);
         QCOMPARE(dlg.edtYBirthDay()->focusPolicy(), Qt::NoFocus);
         KeyInput::type(dlg.edtTel(0), QStringLiteral("01012345678"));
