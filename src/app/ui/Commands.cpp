@@ -4,6 +4,11 @@
 #include "TFrmSetup.h"
 #include "TFrmUser.h"
 #include "TFrmUserList.h"
+#include "sales/ui/TFrmDamdang.h"
+#include "sales/ui/TFrmProInit.h"
+#include "sales/ui/TFrmProgram.h"
+#include "sales/ui/TFrmSangpum.h"
+#include "sales/ui/TFrmTicket.h"
 
 #include "datastore/Database.h"
 #include "members/PhoneCleanup.h"
@@ -23,6 +28,11 @@ namespace StartSequence {
 // Each screen that arrives hooks its menu command here.
 void registerCommands()
 {
+    TFrmMain::setCommand("menuProInitClick", [](TFrmMain *w) { TFrmProInit dlg(w); dlg.exec(); });
+    TFrmMain::setCommand("menuProgItemsClick", [](TFrmMain *w) { TFrmProgram dlg(w); dlg.exec(); });
+    TFrmMain::setCommand("menuTicketClick", [](TFrmMain *w) { TFrmTicket dlg(w); dlg.exec(); });
+    TFrmMain::setCommand("menuGoodsClick", [](TFrmMain *w) { TFrmSangpum dlg(w); dlg.exec(); });
+    TFrmMain::setCommand("menuDamdangClick", [](TFrmMain *w) { TFrmDamdang dlg(w); dlg.exec(); });
     TFrmMain::setCommand(QStringLiteral("menuEventDayClick"), [](TFrmMain *w) {
         TFrmBirthDayCalcu dlg(w);
         dlg.exec();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class Database;
+
+// The four lists a program is described from: class, target group, period (months) and
+// usable weekdays. Rows are added and renamed through one-line prompts of the Prompter.
+namespace BasicItems {
+
+enum class List { Gubun, Daesang, Period, Week };
+
+struct Info {
+    QString table;       // "Gubun"
+    QString codeField;   // "GubunCode"
+    QString nameField;   // "Gubun"; for the period "ProgramTime" (whole months)
+    QString heading;     // heading of the list on the screen
+    QString addCaption, addPrompt;
+    QString editCaption, editPrompt;
+    QString deleteQuestion;
+};
+
+const Info &info(List list);
+
+// Checks a period text: a whole number of months (blanks around it allowed).
+bool parsePeriod(const QString &text, int *months);
+
+// Each returns the No of the row added or changed, or -1 when nothing was stored (cancelled,
+// refused with a message, or failed with the store's message shown).
+qint64 add(Database &db, List list);
+qint64 edit(Database &db, List list, qint64 no);
+// Asks the list's question; Yes deletes. False when nothing was deleted.
+bool remove(Database &db, List list, qint64 no);
+
+} // namespace BasicItems

@@ -1,0 +1,175 @@
+#include "Catalogue.h"
+
+#include "BasicItems.h"
+#include "CatalogueCodes.h"
+#include "CatalogueText.h"
+#include "core/DateText.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+#include "datastore/GridModels.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Catalogue {
+
+const Info &info(Kind kind)
+{
+    static const Info infos[] = {
+        {QStringLiteral("Program"), QStringLiteral("ProgramCode"), QStringLiteral("ProgramName"), CatalogueText::DeleteProgram, true},
+        {QStringLiteral("Program2"), QStringLiteral("ProgramCode"), QStringLiteral("ProgramName"), CatalogueText::DeleteTicket, true},
+        {QStringLiteral("SangMast"), QStringLiteral("SangCode"), QStringLiteral("SangPumName"), CatalogueText::DeleteGoods, true},
+        {QStringLiteral("DamDang"), QStringLiteral("DamdangNo"), QStringLiteral("DamdangName"), CatalogueText::DeleteTrainer, false},
+    };
+    return infos[static_cast<int>(kind)];
+}
+
+bool parsePrice(const QString &text, double *value)
+{
+    const QString t = priceForEditing(text).trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (t.size() > 15)
+        return false;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    *value = t.toDouble();
+    return true;
+}
+
+QString priceForEditing(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    return t;
+}
+
+QString priceForDisplay(double value) { return formatMoney(value); }
+
+QString newCode(Database &db, Kind kind, QString *error)
+{
+    const Info &i = info(kind);
+    return CatalogueCodes::next(db, i.table, i.codeField, CatalogueCodes::Order::ByCode, error);
+}
+
+QVariantMap row(Database &db, Kind kind, qint64 no)
+{
+    QVariantMap out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM \"%1\" WHERE No=?").arg(info(kind).table), {no});
+    if (!q.isActive() || !q.next())
+        return out;
+    const QSqlRecord rec = q.record();
+    for (int c = 0; c < rec.count(); ++c)
+        out.insert(rec.fieldName(c), q.value(c));
+    return out;
+}
+
+namespace {
+
+bool checkValues(Kind kind, QVariantMap &values, QString *error)
+{
+    if (values.contains(QStringLiteral("Pay"))) {
+        const QVariant pay = values.value(QStringLiteral("Pay"));
+        double amount = 0;
+        if (!parsePrice(pay.toString(), &amount)) {
+            *error = CatalogueText::BadPrice;
+            return false;
+        }
+        values.insert(QStringLiteral("Pay"), amount);
+    }
+    if (kind == Kind::Program && values.contains(QStringLiteral("ProgramTime"))) {
+        const QVariant time = values.value(QStringLiteral("ProgramTime"));
+        if (!time.isNull() && !time.toString().trimmed().isEmpty()) {
+            int months = 0;
+            if (!BasicItems::parsePeriod(time.toString(), &months)) {
+                *error = CatalogueText::badPeriod(time.toString());
+                return false;
+            }
+            values.insert(QStringLiteral("ProgramTime"), months);
+        } else {
+            values.insert(QStringLiteral("ProgramTime"), QVariant());
+        }
+    }
+    if (kind == Kind::Trainer && values.contains(QStringLiteral("BirthDay"))) {
+        const QString birthDay = values.value(QStringLiteral("BirthDay")).toString().trimmed();
+        if (!birthDay.isEmpty() && !DateText::looksLikeDate(birthDay)) {
+            *error = CatalogueText::BadBirthDay;
+            return false;
+        }
+        values.insert(QStringLiteral("BirthDay"), birthDay);
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *error)
+{
+    const Info &i = info(kind);
+    values.remove(QStringLiteral("No"));
+    if (!checkValues(kind, values, error))
+        return -1;
+    Transaction tx(db);
+    if (!tx.ok()) {
+        *error = db.lastError();
+        return -1;
+    }
+    if (no < 0) {
+        // The code is taken inside the transaction, so two adds never share one.
+        QString code = values.value(i.codeField).toString();
+        const bool taken = code.isEmpty()
+            || db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\"=?").arg(i.table, i.codeField), {code}).toInt() > 0;
+        if (taken) {
+            code = newCode(db, kind, error);
+            if (code.isEmpty())
+                return -1;
+        }
+        values.insert(i.codeField, code);
+        if (i.hasPay && !values.contains(QStringLiteral("Pay")))
+            values.insert(QStringLiteral("Pay"), 0.0);
+        no = db.insert(i.table, values);
+        if (no < 0) {
+            *error = db.lastError();
+            return -1;
+        }
+    } else {
+        values.remove(i.codeField); // a code never changes
+        if (!values.isEmpty() && !db.update(i.table, values, QStringLiteral("No=?"), {no})) {
+            *error = db.lastError();
+            return -1;
+        }
+    }
+    if (!tx.commit()) {
+        *error = db.lastError();
+        return -1;
+    }
+    return no;
+}
+
+bool remove(Database &db, Kind kind, qint64 no)
+{
+    const Info &i = info(kind);
+    if (no < 0 || row(db, kind, no).isEmpty())
+        return false;
+    if (!Prompter::current().confirm(i.deleteQuestion))
+        return false;
+    Transaction tx(db);
+    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(i.table), {no}) || !tx.commit()) {
+        Prompter::current().error(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+qint64 goodsAtOrAfter(Database &db, const QString &text)
+{
+    QVariant no = db.scalar(QStringLiteral("SELECT No FROM SangMast WHERE SangPumName >= ? ORDER BY SangPumName, No LIMIT 1"), {text});
+    if (no.isNull())
+        no = db.scalar(QStringLiteral("SELECT No FROM SangMast ORDER BY SangPumName DESC, No DESC LIMIT 1"));
+    return no.isNull() ? -1 : no.toLongLong();
+}
+
+} // namespace Catalogue

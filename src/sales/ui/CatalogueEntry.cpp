@@ -1,0 +1,78 @@
+#include "CatalogueEntry.h"
+
+#include "EntryKeys.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CatalogueEntry::CatalogueEntry(Catalogue::Kind kind, qint64 no, const QString &caption, const QString &objectName,
+                               QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_no(no)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    if (no >= 0)
+        m_row = Catalogue::row(Database::current(), kind, no);
+    m_form = new QFormLayout;
+    m_ok = new QPushButton(QStringLiteral("적용"), this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_cancel = new QPushButton(QStringLiteral("취소"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &CatalogueEntry::btnOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addLayout(buttons);
+}
+
+QLineEdit *CatalogueEntry::codeBox(const QString &label)
+{
+    auto *box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("edtCode"));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    if (m_no >= 0) {
+        box->setText(m_row.value(Catalogue::info(m_kind).codeField).toString());
+    } else {
+        QString error;
+        m_newCode = Catalogue::newCode(Database::current(), m_kind, &error);
+        box->setText(m_newCode);
+        if (m_newCode.isEmpty())
+            m_ok->setEnabled(false); // nothing can be added; the list screen said why
+    }
+    m_form->addRow(label, box);
+    return box;
+}
+
+void CatalogueEntry::finish(const QList<QWidget *> &fields)
+{
+    m_keys = new EntryKeys(fields, m_ok, this);
+    if (!fields.isEmpty())
+        fields.first()->setFocus();
+}
+
+void CatalogueEntry::btnOkClick()
+{
+    QVariantMap v = values();
+    if (m_no < 0 && !m_newCode.isEmpty())
+        v.insert(Catalogue::info(m_kind).codeField, m_newCode);
+    QString error;
+    const qint64 saved = Catalogue::save(Database::current(), m_kind, m_no, v, &error);
+    if (saved < 0) {
+        Prompter::current().error(error);
+        return;
+    }
+    m_savedNo = saved;
+    accept();
+}
