@@ -27,18 +27,18 @@ Permissions permissionsFor(const QString &level)
 Tone toneOf(const QString &gubun, const QString &startDate, const QString &endDate, double jancount,
             const QString &today)
 {
-    if (gubun == QLatin1String("일반회원"))
+    if (gubun == QStringLiteral("일반회원"))
         return Tone::Blue;
-    if (gubun == QLatin1String("기간회원"))
+    if (gubun == QStringLiteral("기간회원"))
         return startDate <= today && endDate >= today ? Tone::Normal : Tone::Red;
-    if (gubun == QLatin1String("쿠폰회원"))
+    if (gubun == QStringLiteral("쿠폰회원"))
         return jancount >= 1 ? Tone::Normal : Tone::Red;
     return Tone::Normal;
 }
 
 QString visitRefusal(const QString &gubun, const QString &startDate, const QString &endDate)
 {
-    if (gubun != QLatin1String("기간회원"))
+    if (gubun != QStringLiteral("기간회원"))
         return {};
     if (!DateText::looksLikeDate(startDate))
         return MemberText::BadStartDate;

@@ -205,7 +205,7 @@ Result deleteVisit(Database &db, qint64 visitNo)
     if (no >= 0) {
         const QVariantMap m = load(db, no);
         QVariantMap values{{QStringLiteral("Incount"), m.value(QStringLiteral("Incount")).toDouble() - 1}};
-        if (m.value(QStringLiteral("Gubun")).toString() == QLatin1String("쿠폰회원"))
+        if (m.value(QStringLiteral("Gubun")).toString() == QStringLiteral("쿠폰회원"))
             values[QStringLiteral("Jancount")] = m.value(QStringLiteral("Jancount")).toDouble() + 1;
         if (!db.update(QStringLiteral("Gomast"), values, QStringLiteral("No = ?"), {no}))
             return failed(db);
@@ -222,7 +222,7 @@ Result toggleCloth(Database &db, qint64 no)
         return {false, {}, 0};
     const QString cloth = m.value(QStringLiteral("Cloth")).toString();
     QString next;
-    if (cloth == QLatin1String("대여"))
+    if (cloth == QStringLiteral("대여"))
         next = QString();
     else if (cloth.isEmpty())
         next = QStringLiteral("대여");

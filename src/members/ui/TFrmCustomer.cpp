@@ -579,7 +579,7 @@ void TFrmCustomer::resizeEvent(QResizeEvent *event)
 
 void TFrmCustomer::updateBanners()
 {
-    const bool dealer = SellerInfo::read().FSangho == QLatin1String("테라본");
+    const bool dealer = SellerInfo::read().FSangho == QStringLiteral("테라본");
     const bool show = dealer && width() >= 1024;
     for (QLabel *b : std::as_const(m_banners)) {
         b->setVisible(show);
@@ -869,11 +869,11 @@ void TFrmCustomer::btnVisitClick()
     }
     const MemberCommands::Args args{this, currentGono(), 0};
     bool changed = MemberCommands::run(MemberCommands::BirthdayGreeting, args);
-    if (gubun == QLatin1String("일반회원"))
+    if (gubun == QStringLiteral("일반회원"))
         changed |= MemberCommands::run(MemberCommands::Sale, args);
-    else if (gubun == QLatin1String("기간회원"))
+    else if (gubun == QStringLiteral("기간회원"))
         changed |= MemberCommands::run(MemberCommands::VisitPeriod, args);
-    else if (gubun == QLatin1String("쿠폰회원"))
+    else if (gubun == QStringLiteral("쿠폰회원"))
         changed |= MemberCommands::run(MemberCommands::VisitCoupon, args);
     afterCommand(changed);
     DBGridCust->setFocus();
@@ -888,9 +888,9 @@ void TFrmCustomer::btnRegistryClick()
 {
     const QString gubun = m_current.value(QStringLiteral("Gubun")).toString();
     bool changed = false;
-    if (currentNo() > 0 && gubun == QLatin1String("기간회원"))
+    if (currentNo() > 0 && gubun == QStringLiteral("기간회원"))
         changed = MemberCommands::run(MemberCommands::Registration, {this, currentGono(), 0});
-    else if (currentNo() > 0 && gubun == QLatin1String("쿠폰회원"))
+    else if (currentNo() > 0 && gubun == QStringLiteral("쿠폰회원"))
         changed = MemberCommands::run(MemberCommands::CouponSale, {this, currentGono(), 0});
     afterCommand(changed);
     RefreshTotals();
