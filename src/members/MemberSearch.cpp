@@ -36,7 +36,12 @@ QString searchSql(Criterion criterion)
 
 QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText)
 {
-    return db.select(searchSql(criterion), {containsPattern(cleanedText)});
+    // Scrollable, so that a grid model can move freely in the result.
+    QSqlQuery q(db.handle());
+    q.prepare(searchSql(criterion));
+    q.addBindValue(containsPattern(cleanedText));
+    q.exec();
+    return q;
 }
 
 QString numberFor(const QString &cleanedText, int readEnd, bool *ok)
