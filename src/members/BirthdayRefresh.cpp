@@ -1,0 +1,69 @@
+#include "BirthdayRefresh.h"
+
+#include "Birthday.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace BirthdayRefresh {
+
+int memberCount(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt();
+}
+
+bool run(Database &db, const QDate &today, const BatchProgress &progress)
+{
+    const int total = memberCount(db);
+    if (total == 0)
+        return true;
+
+    struct Row {
+        qint64 no;
+        QString birthDay, em, yBirthDay;
+    };
+    QList<Row> rows;
+    rows.reserve(total);
+    QSqlQuery q = db.select(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay FROM Gomast ORDER BY No"));
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    q.finish();
+
+    if (progress.begin)
+        progress.begin(int(rows.size()));
+    Transaction tx(db);
+    // One prepared statement for every row; the values are dates and numbers that fit their fields.
+    QSqlQuery up(db.handle());
+    bool ok = tx.ok() && up.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+    for (int i = 0; ok && i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        const Birthday::Result b = Birthday::thisYear(row.birthDay, row.em, today);
+        if (b.valid) {
+            up.bindValue(0, b.keep ? row.yBirthDay : b.yBirthDay);
+            up.bindValue(1, double(b.nai));
+            up.bindValue(2, row.no);
+            ok = up.exec();
+        }
+        if (progress.step)
+            progress.step(i + 1);
+    }
+    QString error;
+    if (!ok)
+        error = up.lastError().text();
+    if (ok && !tx.commit()) {
+        ok = false;
+        error = db.lastError();
+    }
+    if (progress.end)
+        progress.end();
+    if (!ok) {
+        Prompter::current().error(DataText::Failed + QStringLiteral("\r") + error);
+        return false;
+    }
+    Prompter::current().info(Done);
+    return true;
+}
+
+} // namespace BirthdayRefresh
