@@ -59,6 +59,7 @@ private slots:
     void badPeriodDatesAreRefused();
     void minimalLevelKeepsVisitAndSearch();
     void memberFormF9AndEsc();
+    void birthdayRecomputedOnCalendarChange();
     void newMemberCancelledLeavesNoRow();
     void newMemberConfirmedGetsNextNumber();
     void deleteKeyOnVisitGivesCouponUseBack();
@@ -255,6 +256,38 @@ void TstMemberScreen::memberFormF9AndEsc()
                 form.edit("Jancount")->isReadOnly());
         QVERIFY(!form.edit("Name")->isReadOnly());
     }
+}
+
+void TstMemberScreen::birthdayRecomputedOnCalendarChange()
+{
+    ScriptedPrompter p;
+    QVariantMap rec = MemberStore::newRecord("778", "생일이");
+    rec["BirthDay"] = "1980-05-20";
+    rec["yBirthDay"] = "2014-05-20";
+    rec["bEm"] = "음";
+    TFrmGoInput form(rec);
+    form.show();
+    QCOMPARE(form.edit("BirthDay")->text(), QString("1980-05-20"));
+    QCOMPARE(form.edit("yBirthDay")->text(), QString("2014-05-20")); // nothing computed on opening
+    form.edit("BirthDay")->setText("1981-05-20");
+    QCOMPARE(form.edit("Nai")->text(), QString("0")); // nor on editing the birth date
+    form.list("bEm")->setCurrentText("양");
+    QCOMPARE(form.edit("yBirthDay")->text(), QString("2015-05-20"));
+    QCOMPARE(form.edit("Nai")->text(), QString("35"));
+    form.list("bEm")->setCurrentText("음");
+    QVERIFY(form.edit("yBirthDay")->text().startsWith("2015-0"));
+    QVERIFY(form.edit("yBirthDay")->text() != QString("2015-05-20"));
+    // Telephones are typed as digits and laid out by the phone edit.
+    QVERIFY(form.control("Tel1")->inherits("TPhoneDBEdit"));
+    QVERIFY(form.control("HandPhone")->inherits("TPhoneDBEdit"));
+    form.edit("HandPhone")->clear();
+    KeyInput::type(form.edit("HandPhone"), "01098765432");
+    QTest::keyClick(form.edit("HandPhone"), Qt::Key_F9);
+    QVERIFY(form.saved());
+    const QVariantMap m = MemberStore::load(m_home->db(), form.savedNo());
+    QCOMPARE(m.value("HandPhone").toString(), QString("010-9876-5432"));
+    QCOMPARE(m.value("BirthDay").toString(), QString("1981-05-20"));
+    QCOMPARE(m.value("Nai").toInt(), 35);
 }
 
 void TstMemberScreen::newMemberCancelledLeavesNoRow()

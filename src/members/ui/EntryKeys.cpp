@@ -33,6 +33,10 @@ bool EntryKeys::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (!w || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
+    if (key->key() == Qt::Key_F9 && m_confirm) {
+        m_confirm();
+        return true;
+    }
     const bool isEdit = qobject_cast<QLineEdit *>(w) != nullptr;
     const bool isList = qobject_cast<QComboBox *>(w) != nullptr;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (isEdit || isList)) {

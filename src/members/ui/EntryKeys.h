@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -12,10 +13,13 @@ class EntryKeys : public QObject
 public:
     explicit EntryKeys(QWidget *dialog);
     void watch(QWidget *field);
+    // F9 in any watched field confirms the dialog (also when its window is not the active one).
+    void setConfirm(std::function<void()> confirm) { m_confirm = std::move(confirm); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_dialog;
+    std::function<void()> m_confirm;
 };

@@ -2,11 +2,13 @@
 
 #include "EntryKeys.h"
 #include "TFrmGonoEdit.h"
+#include "TPhoneDBEdit.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "datastore/schema/Schema.h"
+#include "members/Birthday.h"
 #include "members/MemberStore.h"
 #include "members/MemberTexts.h"
 
@@ -50,6 +52,7 @@ TFrmGoInput::TFrmGoInput(const QVariantMap &record, QWidget *parent) : QDialog(p
     setWindowTitle(QStringLiteral("회원 [등록 / 수정]"));
     m_no = record.value(QStringLiteral("No")).toLongLong();
     m_keys = new EntryKeys(this);
+    m_keys->setConfirm([this] { btnOkClick(); });
     m_pages = new QTabWidget(this);
 
     // "신 상"
@@ -178,6 +181,7 @@ TFrmGoInput::TFrmGoInput(const QVariantMap &record, QWidget *parent) : QDialog(p
     m_memo->setObjectName(QStringLiteral("DBMemo"));
     m_memo->setTabChangesFocus(true);
     m_controls.insert(QStringLiteral("memo"), m_memo);
+    m_keys->watch(m_memo);
     hf->addRow(QStringLiteral("메  모"), m_memo);
     QLineEdit *raca = addEdit(hf, QStringLiteral("라  커"), QStringLiteral("RacaNo"));
     raca->setReadOnly(true);
@@ -270,8 +274,13 @@ QComboBox *TFrmGoInput::addList(QFormLayout *form, const QString &label, const Q
 
 QWidget *TFrmGoInput::addPhone(QFormLayout *form, const QString &label, const QString &field)
 {
-    // PHONE-EDIT: the telephone edit of the text routines takes this place once it is in.
-    return addEdit(form, label, field);
+    auto *e = new TPhoneDBEdit;
+    e->setObjectName(QStringLiteral("DBEdit") + field);
+    e->setFieldName(field);
+    m_controls.insert(field.toLower(), e);
+    m_keys->watch(e);
+    form->addRow(label, e);
+    return e;
 }
 
 void TFrmGoInput::fillStaff()
@@ -418,5 +427,11 @@ void TFrmGoInput::postalSearch(const QString &post, const QString &address, cons
 
 void TFrmGoInput::recomputeBirthday()
 {
-    // BIRTHDAY: filled in with the shared this-year's-birthday rule.
+    const Birthday::Result r =
+        Birthday::thisYear(edit(QStringLiteral("BirthDay"))->text(), list(QStringLiteral("bEm"))->currentText(), Clock::today());
+    if (!r.valid)
+        return;
+    if (!r.keep && !r.yBirthDay.isEmpty())
+        edit(QStringLiteral("yBirthDay"))->setText(r.yBirthDay);
+    edit(QStringLiteral("Nai"))->setText(QString::number(r.nai));
 }
