@@ -11,6 +11,7 @@
 #include "members/ui/TFrmCustomer.h"
 #include "members/ui/TFrmGoFind.h"
 #include "members/ui/TFrmGoInput.h"
+#include "members/ui/TFrmGonoEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,6 +61,7 @@ private slots:
     void minimalLevelKeepsVisitAndSearch();
     void memberFormF9AndEsc();
     void birthdayRecomputedOnCalendarChange();
+    void renumberFromTheForm();
     void newMemberCancelledLeavesNoRow();
     void newMemberConfirmedGetsNextNumber();
     void deleteKeyOnVisitGivesCouponUseBack();
@@ -288,6 +290,30 @@ void TstMemberScreen::birthdayRecomputedOnCalendarChange()
     QCOMPARE(m.value("HandPhone").toString(), QString("010-9876-5432"));
     QCOMPARE(m.value("BirthDay").toString(), QString("1981-05-20"));
     QCOMPARE(m.value("Nai").toInt(), 35);
+}
+
+void TstMemberScreen::renumberFromTheForm()
+{
+    ScriptedPrompter p;
+    Database &db = m_home->db();
+    const qint64 no = MemberStore::noOfGono(db, "819");
+    row(db, "Visit", "819", "홍길동");
+    TFrmGoInput form(MemberStore::load(db, no));
+    form.show();
+    {
+        TFrmGonoEdit dlg("819", no);
+        dlg.show();
+        dlg.edtNew->setText("900");
+        dlg.btnChangeClick();
+        QCOMPARE(p.last(), MemberText::NumberInUse);
+        QVERIFY(dlg.isVisible());
+        dlg.edtNew->setText("1819");
+        dlg.btnChangeClick();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.newGono(), QString("1819"));
+    }
+    QCOMPARE(count(db, "Visit", "Gono = '1819'"), 1);
+    QCOMPARE(MemberStore::load(db, no).value("Gono").toString(), QString("1819"));
 }
 
 void TstMemberScreen::newMemberCancelledLeavesNoRow()

@@ -561,7 +561,8 @@ void TFrmCustomer::changeEvent(QEvent *event)
 void TFrmCustomer::FormActivate(bool firstShow)
 {
     if (firstShow) {
-        setWindowState(windowState() | Qt::WindowMaximized);
+        if (!isMaximized())
+            setWindowState(windowState() | Qt::WindowMaximized);
         m_pages->setCurrentIndex(0);
         DBGridCust->setFocus();
         m_lastGrid = DBGridCust;
