@@ -42,8 +42,15 @@ inline const QString DeleteCoupon = QStringLiteral("deleteCoupon");             
 inline const QString Ticket = QStringLiteral("ticket");                    // one-day ticket sale
 inline const QString Locker = QStringLiteral("locker");                    // locker dialog for the member
 inline const QString LockerDelete = QStringLiteral("lockerDelete");        // "락커삭제"
-inline const QString Photo = QStringLiteral("photo");
+inline const QString Photo = QStringLiteral("photo");                      // row: one of the Photo* actions below
 inline const QString Message = QStringLiteral("message");
 inline const QString LockerBoard = QStringLiteral("lockerBoard");          // widget: the "라카 관리 " tab
+
+// Args::row of the photo command: which of the three photo buttons was pressed.
+enum PhotoAction { PhotoImport = 0 /* "사진" */, PhotoCapture = 1 /* "캠" */, PhotoDelete = 2 /* "삭제" */ };
+
+// The "lockerBoard" widget may have a signal closeRequested() (its "닫기": back to the member
+// tab), a signal membersChanged() (a member's locker changed) and a slot reload(); the member
+// screen connects whichever exist.
 
 } // namespace MemberCommands

@@ -4,24 +4,23 @@
 #include "TFrmSetup.h"
 #include "TFrmUser.h"
 #include "TFrmUserList.h"
+
+#include "cashbook/ui/TFrmAccount.h"
+#include "datastore/Database.h"
+#include "members/PhoneCleanup.h"
+#include "members/ui/TFrmBirthDayCalcu.h"
+#include "members/ui/TFrmCustomer.h"
+#include "sales/ui/SalesCommands.h"
 #include "sales/ui/TFrmDamdang.h"
 #include "sales/ui/TFrmProInit.h"
 #include "sales/ui/TFrmProgram.h"
 #include "sales/ui/TFrmSangpum.h"
 #include "sales/ui/TFrmTicket.h"
-
-#include "datastore/Database.h"
-#include "members/PhoneCleanup.h"
-#include "members/ui/TFrmBirthDayCalcu.h"
-
-#include <QApplication>
-#include <QProgressBar>
-#include "sales/ui/SalesCommands.h"
 #include "sales/ui/TicketLockerCommands.h"
 #include "visits/ui/VisitCommands.h"
 
-#include "cashbook/ui/TFrmAccount.h"
-#include "datastore/Database.h"
+#include <QApplication>
+#include <QProgressBar>
 
 namespace StartSequence {
 
@@ -33,6 +32,11 @@ void registerCommands()
     TFrmMain::setCommand("menuTicketClick", [](TFrmMain *w) { TFrmTicket dlg(w); dlg.exec(); });
     TFrmMain::setCommand("menuGoodsClick", [](TFrmMain *w) { TFrmSangpum dlg(w); dlg.exec(); });
     TFrmMain::setCommand("menuDamdangClick", [](TFrmMain *w) { TFrmDamdang dlg(w); dlg.exec(); });
+    TFrmMain::setCommand(QStringLiteral("menuCustomerClick"), [](TFrmMain *w) {
+        TFrmCustomer dlg(w);
+        dlg.setWindowState(Qt::WindowMaximized);
+        dlg.exec();
+    });
     TFrmMain::setCommand(QStringLiteral("menuEventDayClick"), [](TFrmMain *w) {
         TFrmBirthDayCalcu dlg(w);
         dlg.exec();

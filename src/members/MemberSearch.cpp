@@ -1,0 +1,62 @@
+#include "MemberSearch.h"
+
+#include "datastore/Database.h"
+
+namespace MemberSearch {
+
+QString clean(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char('\''));
+    return t;
+}
+
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += ch;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString searchSql(Criterion criterion)
+{
+    static const char *const fields[] = {"Tel1", "HandPhone", "Name", "NameEng"};
+    const int i = int(criterion);
+    if (i < 0 || i > 3)
+        return {};
+    return QStringLiteral("Select Gono, Name, Tel1, HandPhone, NameEng, StartDate, EndDate, gubun, jancount from Gomast"
+                          " where %1 Like ? ESCAPE '\\' ORDER BY Gono")
+        .arg(QLatin1String(fields[i]));
+}
+
+QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText)
+{
+    // Scrollable, so that a grid model can move freely in the result.
+    QSqlQuery q(db.handle());
+    q.prepare(searchSql(criterion));
+    q.addBindValue(containsPattern(cleanedText));
+    q.exec();
+    return q;
+}
+
+QString numberFor(const QString &cleanedText, int readEnd, bool *ok)
+{
+    bool isInt = false;
+    const qlonglong n = cleanedText.toLongLong(&isInt);
+    if (ok)
+        *ok = isInt;
+    if (!isInt)
+        return {};
+    const int width = qBound(0, readEnd, 20);
+    QString digits = QString::number(qAbs(n));
+    if (digits.size() < width)
+        digits = QString(width - digits.size(), QLatin1Char('0')) + digits;
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace MemberSearch

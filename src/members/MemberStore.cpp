@@ -1,0 +1,257 @@
+#include "MemberStore.h"
+
+#include "MemberTexts.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/Paths.h"
+#include "datastore/Database.h"
+#include "datastore/schema/Schema.h"
+#include "members/textutil/Cp949.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace MemberStore {
+
+namespace {
+const QStringList NameTables = {QStringLiteral("Inout"), QStringLiteral("Inout3"), QStringLiteral("Raca"),
+                                QStringLiteral("RacaUsed"), QStringLiteral("Registry"), QStringLiteral("Visit")};
+const QStringList HistoryTables = {QStringLiteral("Inout"), QStringLiteral("Inout3"), QStringLiteral("Visit"),
+                                   QStringLiteral("Registry"), QStringLiteral("RacaUsed")};
+
+Result failed(Database &db)
+{
+    return {false, db.lastErrorWasBusy() ? DataText::Busy : db.lastError(), 0};
+}
+} // namespace
+
+QVariantMap newRecord(const QString &gono, const QString &name)
+{
+    const QString today = DateText::fromDate(Clock::today());
+    QVariantMap r;
+    for (const Schema::Field &f : Schema::table(QStringLiteral("Gomast"))->fields) {
+        if (f.type == Schema::FieldType::AutoInc)
+            continue;
+        r.insert(f.name, f.type == Schema::FieldType::Number ? QVariant(0.0) : QVariant(QString()));
+    }
+    r[QStringLiteral("Gono")] = gono;
+    r[QStringLiteral("Name")] = name;
+    r[QStringLiteral("Gubun")] = QStringLiteral("기간회원");
+    r[QStringLiteral("Status")] = QStringLiteral("F");
+    r[QStringLiteral("FirstDate")] = today;
+    r[QStringLiteral("LastDate")] = today;
+    r[QStringLiteral("StartDate")] = QStringLiteral(" ");
+    r[QStringLiteral("EndDate")] = QStringLiteral(" ");
+    r[QStringLiteral("Dmto")] = QStringLiteral("자택");
+    r[QStringLiteral("Dmyn")] = QStringLiteral("발송함");
+    return r;
+}
+
+QVariantMap load(Database &db, qint64 no)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM Gomast WHERE No = ?"), {no});
+    QVariantMap r;
+    if (q.isActive() && q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            r.insert(rec.fieldName(i), q.value(i));
+    }
+    return r;
+}
+
+qint64 noOfGono(Database &db, const QString &gono)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+bool numberInUse(Database &db, const QString &gono) { return noOfGono(db, gono) >= 0; }
+
+bool nameInUse(Database &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE Name = ?"), {name}).toInt() > 0;
+}
+
+bool copyName(Database &db, const QString &gono, const QString &name)
+{
+    if (gono.trimmed().isEmpty())
+        return true;
+    Transaction tx(db);
+    for (const QString &table : NameTables)
+        if (!db.update(table, {{QStringLiteral("Name"), name}}, QStringLiteral("Gono = ?"), {gono}))
+            return false;
+    return tx.commit();
+}
+
+Result save(Database &db, QVariantMap record)
+{
+    const qint64 no = record.take(QStringLiteral("No")).toLongLong();
+    const QString gono = record.value(QStringLiteral("Gono")).toString();
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
+    qint64 stored = no;
+    if (no <= 0) {
+        if (numberInUse(db, gono))
+            return {false, MemberText::NumberInUse, 0};
+        stored = db.insert(QStringLiteral("Gomast"), record);
+        if (stored < 0)
+            return failed(db);
+    } else if (!db.update(QStringLiteral("Gomast"), record, QStringLiteral("No = ?"), {no})) {
+        return failed(db);
+    }
+    if (!copyName(db, gono, record.value(QStringLiteral("Name")).toString()))
+        return failed(db);
+    if (!tx.commit())
+        return failed(db);
+    return {true, {}, stored};
+}
+
+QString checkNewNumber(Database &db, const QString &newGono)
+{
+    if (newGono.trimmed().isEmpty())
+        return MemberText::NumberEmpty;
+    if (Cp949::byteLength(newGono) > 20)
+        return MemberText::NumberTooLong;
+    if (numberInUse(db, newGono))
+        return MemberText::NumberInUse;
+    return {};
+}
+
+Result renumber(Database &db, qint64 no, const QString &newGono)
+{
+    const QVariantMap member = load(db, no);
+    if (member.isEmpty())
+        return {false, DataText::Failed, 0};
+    if (const QString refusal = checkNewNumber(db, newGono); !refusal.isEmpty())
+        return {false, refusal, 0};
+    const QString oldGono = member.value(QStringLiteral("Gono")).toString();
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
+    const bool hasNumber = !oldGono.trimmed().isEmpty();
+    for (const QString &table : HistoryTables)
+        if (hasNumber && !db.update(table, {{QStringLiteral("Gono"), newGono}}, QStringLiteral("Gono = ?"), {oldGono}))
+            return failed(db);
+    // Every locker of the old number follows, so none is left held by a number nobody has.
+    if (hasNumber && !db.update(QStringLiteral("Raca"), {{QStringLiteral("Gono"), newGono}}, QStringLiteral("Gono = ?"), {oldGono}))
+        return failed(db);
+    QVariantMap values{{QStringLiteral("Gono"), newGono}};
+    const QString oldPhoto = photoFile(member.value(QStringLiteral("imgpath")).toString());
+    QString newPhoto;
+    if (!oldPhoto.isEmpty() && QFileInfo::exists(oldPhoto)) {
+        newPhoto = photoFile(newGono + QStringLiteral(".jpg"));
+        values[QStringLiteral("imgpath")] = QFileInfo(newPhoto).fileName();
+    }
+    if (!db.update(QStringLiteral("Gomast"), values, QStringLiteral("No = ?"), {no}))
+        return failed(db);
+    if (!newPhoto.isEmpty() && newPhoto != oldPhoto) {
+        QFile::remove(newPhoto); // a stale photo of a number nobody has
+        if (!QFile::rename(oldPhoto, newPhoto))
+            return {false, DataText::Failed + QStringLiteral("\r\r") + newPhoto, 0};
+    }
+    if (!tx.commit()) {
+        if (!newPhoto.isEmpty() && newPhoto != oldPhoto)
+            QFile::rename(newPhoto, oldPhoto);
+        return failed(db);
+    }
+    return {true, {}, no};
+}
+
+Result deleteMember(Database &db, qint64 no)
+{
+    const QVariantMap member = load(db, no);
+    if (member.isEmpty())
+        return {false, DataText::Failed, 0};
+    const QString gono = member.value(QStringLiteral("Gono")).toString();
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
+    // Rows without a number belong to nobody in particular; a member without one takes none along.
+    const bool hasNumber = !gono.trimmed().isEmpty();
+    const QVariantMap freed{{QStringLiteral("Gono"), QString()}, {QStringLiteral("Name"), QString()},
+                            {QStringLiteral("sDate"), QString()}, {QStringLiteral("eDate"), QString()},
+                            {QStringLiteral("Pay"), 0}, {QStringLiteral("prePay"), 0}, {QStringLiteral("Status"), 0}};
+    if (hasNumber && !db.update(QStringLiteral("Raca"), freed, QStringLiteral("Gono = ?"), {gono}))
+        return failed(db);
+    for (const char *sql : {"DELETE FROM RacaUsed WHERE gono = :Gono", "DELETE FROM Registry WHERE gono = :Gono",
+                            "DELETE FROM inout WHERE gono = :Gono", "DELETE FROM inout3 WHERE gono = :Gono",
+                            "DELETE FROM Visit WHERE gono = :Gono"})
+        if (hasNumber && !db.exec(QString::fromLatin1(sql), QVariantMap{{QStringLiteral(":Gono"), gono}}))
+            return failed(db);
+    if (!db.exec(QStringLiteral("DELETE FROM Gomast WHERE No = ?"), {no}))
+        return failed(db);
+    if (!tx.commit())
+        return failed(db);
+    // The photo goes only once the rows are gone for good.
+    const QString photo = photoFile(member.value(QStringLiteral("imgpath")).toString());
+    if (!photo.isEmpty() && QFileInfo::exists(photo))
+        QFile::remove(photo);
+    return {true, {}, no};
+}
+
+Result deleteVisit(Database &db, qint64 visitNo)
+{
+    const QString gono =
+        db.scalar(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo}).toString();
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
+    if (!db.exec(QStringLiteral("DELETE FROM Visit WHERE No = ?"), {visitNo}))
+        return failed(db);
+    const qint64 no = noOfGono(db, gono);
+    if (no >= 0) {
+        const QVariantMap m = load(db, no);
+        QVariantMap values{{QStringLiteral("Incount"), m.value(QStringLiteral("Incount")).toDouble() - 1}};
+        if (m.value(QStringLiteral("Gubun")).toString() == QStringLiteral("쿠폰회원"))
+            values[QStringLiteral("Jancount")] = m.value(QStringLiteral("Jancount")).toDouble() + 1;
+        if (!db.update(QStringLiteral("Gomast"), values, QStringLiteral("No = ?"), {no}))
+            return failed(db);
+    }
+    if (!tx.commit())
+        return failed(db);
+    return {true, {}, no};
+}
+
+Result toggleCloth(Database &db, qint64 no)
+{
+    const QVariantMap m = load(db, no);
+    if (m.isEmpty())
+        return {false, {}, 0};
+    const QString cloth = m.value(QStringLiteral("Cloth")).toString();
+    QString next;
+    if (cloth == QStringLiteral("대여"))
+        next = QString();
+    else if (cloth.isEmpty())
+        next = QStringLiteral("대여");
+    else
+        return {true, {}, no};
+    Transaction tx(db);
+    if (!db.update(QStringLiteral("Gomast"), {{QStringLiteral("Cloth"), next}}, QStringLiteral("No = ?"), {no}) ||
+        !tx.commit())
+        return failed(db);
+    return {true, {}, no};
+}
+
+Result deleteRow(Database &db, const QString &table, qint64 no)
+{
+    const Schema::Table *t = Schema::table(table);
+    if (!t)
+        return {false, DataText::Failed, 0};
+    Transaction tx(db);
+    if (!db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No = ?").arg(t->name), {no}) || !tx.commit())
+        return failed(db);
+    return {true, {}, no};
+}
+
+QString photoFile(const QString &imgpath)
+{
+    const QString name = QFileInfo(QString(imgpath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (name.trimmed().isEmpty())
+        return {};
+    return Paths::imageDir() + QLatin1Char('/') + name;
+}
+
+} // namespace MemberStore

@@ -1,0 +1,69 @@
+#include "TFrmGonoEdit.h"
+
+#include "EntryKeys.h"
+#include "core/Prompter.h"
+#include "datastore/Database.h"
+#include "members/MemberStore.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmGonoEdit::TFrmGonoEdit(const QString &oldGono, qint64 memberNo, QWidget *parent)
+    : QDialog(parent), m_memberNo(memberNo)
+{
+    setObjectName(QStringLiteral("FrmGonoEdit"));
+    setWindowTitle(QStringLiteral("고객번호변경"));
+    edtOld = new QLineEdit(oldGono, this);
+    edtOld->setObjectName(QStringLiteral("edtOld"));
+    edtOld->setReadOnly(true);
+    edtOld->setFocusPolicy(Qt::NoFocus);
+    edtNew = new QLineEdit(this);
+    edtNew->setObjectName(QStringLiteral("edtNew"));
+    edtNew->setMaxLength(20);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("기존번호"), edtOld);
+    form->addRow(QStringLiteral("새번호"), edtNew);
+    auto *change = new QPushButton(QStringLiteral("변경"), this);
+    change->setObjectName(QStringLiteral("btnChange"));
+    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {change, cancel})
+        b->setAutoDefault(false);
+    connect(change, &QPushButton::clicked, this, &TFrmGonoEdit::btnChangeClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(change);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    (new EntryKeys(this))->watch(edtNew);
+    edtNew->setFocus();
+}
+
+void TFrmGonoEdit::btnChangeClick()
+{
+    Database &db = Database::current();
+    const QString number = edtNew->text().trimmed();
+    MemberStore::Result r;
+    if (m_memberNo > 0) {
+        r = MemberStore::renumber(db, m_memberNo, number);
+    } else {
+        r.error = MemberStore::checkNewNumber(db, number);
+        r.ok = r.error.isEmpty();
+    }
+    if (!r.ok) {
+        Prompter::current().warning(r.error);
+        edtNew->setFocus();
+        edtNew->selectAll();
+        return;
+    }
+    m_newGono = number;
+    if (m_memberNo > 0)
+        m_imgpath = MemberStore::load(db, m_memberNo).value(QStringLiteral("imgpath")).toString();
+    accept();
+}

@@ -1,0 +1,424 @@
+#include "KeyInput.h"
+#include "MemberFixture.h"
+#include "ScriptedPrompter.h"
+#include "TestHome.h"
+#include "core/Clock.h"
+#include "core/LoginState.h"
+#include "core/Settings.h"
+#include "members/MemberCommands.h"
+#include "members/MemberStore.h"
+#include "members/MemberTexts.h"
+#include "members/ui/TFrmCustomer.h"
+#include "members/ui/TFrmGoFind.h"
+#include "members/ui/TFrmGoInput.h"
+#include "members/ui/TFrmGonoEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace Fixture;
+
+namespace {
+const QStringList HookNames = {MemberCommands::BirthdayGreeting, MemberCommands::VisitPeriod, MemberCommands::VisitCoupon,
+                               MemberCommands::Sale};
+
+// Answers the next modal member form with a key once it is up.
+void answerMemberForm(int key, const QString &name = QString())
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, key, name] {
+        auto *form = qobject_cast<TFrmGoInput *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!name.isEmpty())
+            form->edit("Name")->setText(name);
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key(key));
+    });
+    timer->start(20);
+}
+} // namespace
+
+class TstMemberScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cardDigitsSelectMemberAndVisit();
+    void unknownTypedNumberAsksForNewMember();
+    void readerCardAndCallerId();
+    void badPeriodDatesAreRefused();
+    void minimalLevelKeepsVisitAndSearch();
+    void memberFormF9AndEsc();
+    void birthdayRecomputedOnCalendarChange();
+    void renumberFromTheForm();
+    void newMemberCancelledLeavesNoRow();
+    void newMemberConfirmedGetsNextNumber();
+    void deleteKeyOnVisitGivesCouponUseBack();
+    void layoutAndTotalsPersist();
+    void searchWindow();
+
+private:
+    TFrmCustomer *openScreen();
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TFrmCustomer> m_screen;
+    QStringList m_calls;
+};
+
+void TstMemberScreen::init()
+{
+    Clock::setFixed(QDateTime(QDate(2015, 3, 10), QTime(10, 0)));
+    LoginState::set("마스터", LoginState::Unrestricted);
+    m_home = std::make_unique<TestHome>();
+    Database &db = m_home->db();
+    setReader(db, 2, 3);
+    member(db, "100", "가나다", "일반회원");
+    member(db, "819", "홍길동", "기간회원", {{"StartDate", "2015-03-01"}, {"EndDate", "2015-03-31"}});
+    member(db, "900", "쿠폰이", "쿠폰회원", {{"Jancount", 2}, {"Incount", 3}});
+    member(db, "901", "날짜없음", "기간회원", {{"StartDate", " "}, {"EndDate", " "}});
+    m_calls.clear();
+    for (const QString &name : HookNames)
+        MemberCommands::set(name, [this, name](const MemberCommands::Args &a) {
+            m_calls << name + ":" + a.gono;
+            return false;
+        });
+}
+
+void TstMemberScreen::cleanup()
+{
+    m_screen.reset();
+    for (const QString &name : HookNames)
+        MemberCommands::set(name, nullptr);
+    m_home.reset();
+    Clock::setFixed({});
+}
+
+TFrmCustomer *TstMemberScreen::openScreen()
+{
+    m_screen = std::make_unique<TFrmCustomer>();
+    m_screen->show();
+    QApplication::setActiveWindow(m_screen.get());
+    QTest::qWait(10);
+    return m_screen.get();
+}
+
+void TstMemberScreen::cardDigitsSelectMemberAndVisit()
+{
+    TFrmCustomer *s = openScreen();
+    QTableView *grid = s->grid("DBGridCust");
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(s->currentGono(), QString("100"));
+    KeyInput::type(grid, "5819");
+    QCOMPARE(s->keyIn(), QString("5819"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(s->currentGono(), QString("819"));
+    QCOMPARE(s->detailText("Name"), QString("홍길동"));
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:819", "visit.period:819"}));
+    QCOMPARE(s->keyIn(), QString());
+
+    // ENTER alone is the visit of the current member; a general member goes to the sale.
+    m_calls.clear();
+    KeyInput::type(grid, "0100");
+    QTest::keyClick(grid, Qt::Key_Enter);
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:100", "sale:100"}));
+    m_calls.clear();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:100", "sale:100"}));
+}
+
+void TstMemberScreen::unknownTypedNumberAsksForNewMember()
+{
+    ScriptedPrompter p;
+    p.answers << false;
+    TFrmCustomer *s = openScreen();
+    QTableView *grid = s->grid("DBGridVisit");
+    grid->setFocus();
+    KeyInput::type(grid, "5777");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(p.shown, QStringList{MemberText::UnknownNumberAsk});
+    QCOMPARE(s->keyIn(), QString());
+    QCOMPARE(s->currentGono(), QString("100"));
+    QVERIFY(m_calls.isEmpty());
+    QCOMPARE(count(m_home->db(), "Gomast"), 4);
+}
+
+void TstMemberScreen::readerCardAndCallerId()
+{
+    ScriptedPrompter p;
+    TFrmCustomer *s = openScreen();
+    s->OnReaderCard("900");
+    QCOMPARE(s->currentGono(), QString("900"));
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:900", "visit.coupon:900"}));
+
+    s->OnReaderCard("555");
+    QCOMPARE(p.last(), MemberText::UnknownCardAsk);
+    QCOMPARE(count(m_home->db(), "Gomast"), 4);
+
+    s->OnCallerId(QDateTime::currentDateTime(), "010-1234-5678", "819");
+    QCOMPARE(s->currentGono(), QString("819"));
+    QCOMPARE(s->lastCidGono(), QString("819"));
+    QCOMPARE(s->windowTitle(), QString("회원 [홍길동/010-1234-5678] 를 검색하였습니다."));
+    QVERIFY(s->log()->toPlainText().contains("회원번호 : 819"));
+    s->OnCallerId(QDateTime::currentDateTime(), "02-555-0000", "");
+    QCOMPARE(s->windowTitle(), QString("비회원 [02-555-0000] 에서 전화가 왔습니다."));
+    QCOMPARE(s->lastCidGono(), QString("819"));
+}
+
+void TstMemberScreen::badPeriodDatesAreRefused()
+{
+    ScriptedPrompter p;
+    TFrmCustomer *s = openScreen();
+    QVERIFY(s->gotoGono("901"));
+    QTest::keyClick(s->grid("DBGridCust"), Qt::Key_Return);
+    QCOMPARE(p.shown, QStringList{MemberText::BadStartDate});
+    QVERIFY(m_calls.isEmpty());
+}
+
+void TstMemberScreen::minimalLevelKeepsVisitAndSearch()
+{
+    ScriptedPrompter p;
+    LoginState::set("직원", LoginState::Minimal);
+    TFrmCustomer *s = openScreen();
+    for (const char *b : {"btnInput", "btnEdit", "btnDelete", "btnDayin", "btnInPay", "btnRegistry", "btnSales",
+                          "btnPhotoIn", "btnPhotoDel", "btnCapture", "btnCloth"})
+        QVERIFY2(!s->button(b)->isEnabled(), b);
+    for (const char *b : {"btnVisit", "btnFind", "btnClose"})
+        QVERIFY2(s->button(b)->isEnabled(), b);
+    QVERIFY(!s->totalsBox()->isEnabled());
+    QTableView *grid = s->grid("DBGridCust");
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QVERIFY(p.shown.isEmpty());
+    QVERIFY(s->gotoGono("819"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:819", "visit.period:819"}));
+    // An unknown card cannot make a member at this level.
+    KeyInput::type(grid, "5444");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(p.shown, QStringList{MemberText::UnknownNumber});
+}
+
+void TstMemberScreen::memberFormF9AndEsc()
+{
+    ScriptedPrompter p;
+    Database &db = m_home->db();
+    {
+        TFrmGoInput form(MemberStore::newRecord("777", "새회원"));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QCOMPARE(form.focusWidget(), form.control("Gubun"));
+        QCOMPARE(form.list("Gubun")->currentText(), QString("기간회원"));
+        form.list("Gubun")->setCurrentIndex(-1);
+        QTest::keyClick(form.list("Gubun"), Qt::Key_F9);
+        QCOMPARE(p.shown, QStringList{MemberText::KindMissing});
+        QVERIFY(form.isVisible());
+        form.list("Gubun")->setCurrentText("쿠폰회원");
+        QTest::keyClick(form.list("Gubun"), Qt::Key_Return); // ENTER moves on
+        QCOMPARE(QApplication::focusWidget(), form.control("Name"));
+        form.edit("Name")->clear();
+        KeyInput::type(form.edit("Name"), "김 '영\"수");
+        QTest::keyClick(form.edit("Name"), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form.control("NameEng"));
+        form.edit("StartDate")->setText("2015-03-01");
+        QTest::keyClick(form.edit("NameEng"), Qt::Key_F9);
+        QVERIFY(form.saved());
+        QVERIFY(!form.isVisible());
+    }
+    const qint64 no = MemberStore::noOfGono(db, "777");
+    QVERIFY(no > 0);
+    const QVariantMap m = MemberStore::load(db, no);
+    QCOMPARE(m.value("Name").toString(), QString("김 '영\"수"));
+    QCOMPARE(m.value("Gubun").toString(), QString("쿠폰회원"));
+    QCOMPARE(m.value("StartDate").toString(), QString("2015-03-01"));
+    QCOMPARE(m.value("EndDate").toString(), QString(" "));
+    {
+        TFrmGoInput form(m);
+        form.show();
+        form.edit("Name")->setText("바뀐이름");
+        QTest::keyClick(form.control("Gubun"), Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.saved());
+    }
+    QCOMPARE(MemberStore::load(db, no).value("Name").toString(), QString("김 '영\"수"));
+    {
+        // Restricted logins see the period and the remaining count read-only.
+        TFrmGoInput form(m);
+        form.setPeriodReadOnly(true);
+        QVERIFY(form.edit("StartDate")->isReadOnly() && form.edit("EndDate")->isReadOnly() &&
+                form.edit("Jancount")->isReadOnly());
+        QVERIFY(!form.edit("Name")->isReadOnly());
+    }
+}
+
+void TstMemberScreen::birthdayRecomputedOnCalendarChange()
+{
+    ScriptedPrompter p;
+    QVariantMap rec = MemberStore::newRecord("778", "생일이");
+    rec["BirthDay"] = "1980-05-20";
+    rec["yBirthDay"] = "2014-05-20";
+    rec["bEm"] = "음";
+    TFrmGoInput form(rec);
+    form.show();
+    QCOMPARE(form.edit("BirthDay")->text(), QString("1980-05-20"));
+    QCOMPARE(form.edit("yBirthDay")->text(), QString("2014-05-20")); // nothing computed on opening
+    form.edit("BirthDay")->setText("1981-05-20");
+    QCOMPARE(form.edit("Nai")->text(), QString("0")); // nor on editing the birth date
+    form.list("bEm")->setCurrentText("양");
+    QCOMPARE(form.edit("yBirthDay")->text(), QString("2015-05-20"));
+    QCOMPARE(form.edit("Nai")->text(), QString("35"));
+    form.list("bEm")->setCurrentText("음");
+    QVERIFY(form.edit("yBirthDay")->text().startsWith("2015-0"));
+    QVERIFY(form.edit("yBirthDay")->text() != QString("2015-05-20"));
+    // Telephones are typed as digits and laid out by the phone edit.
+    QVERIFY(form.control("Tel1")->inherits("TPhoneDBEdit"));
+    QVERIFY(form.control("HandPhone")->inherits("TPhoneDBEdit"));
+    form.edit("HandPhone")->clear();
+    KeyInput::type(form.edit("HandPhone"), "01098765432");
+    QTest::keyClick(form.edit("HandPhone"), Qt::Key_F9);
+    QVERIFY(form.saved());
+    const QVariantMap m = MemberStore::load(m_home->db(), form.savedNo());
+    QCOMPARE(m.value("HandPhone").toString(), QString("010-9876-5432"));
+    QCOMPARE(m.value("BirthDay").toString(), QString("1981-05-20"));
+    QCOMPARE(m.value("Nai").toInt(), 35);
+}
+
+void TstMemberScreen::renumberFromTheForm()
+{
+    ScriptedPrompter p;
+    Database &db = m_home->db();
+    const qint64 no = MemberStore::noOfGono(db, "819");
+    row(db, "Visit", "819", "홍길동");
+    TFrmGoInput form(MemberStore::load(db, no));
+    form.show();
+    {
+        TFrmGonoEdit dlg("819", no);
+        dlg.show();
+        dlg.edtNew->setText("900");
+        dlg.btnChangeClick();
+        QCOMPARE(p.last(), MemberText::NumberInUse);
+        QVERIFY(dlg.isVisible());
+        dlg.edtNew->setText("1819");
+        dlg.btnChangeClick();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.newGono(), QString("1819"));
+    }
+    QCOMPARE(count(db, "Visit", "Gono = '1819'"), 1);
+    QCOMPARE(MemberStore::load(db, no).value("Gono").toString(), QString("1819"));
+}
+
+void TstMemberScreen::newMemberCancelledLeavesNoRow()
+{
+    ScriptedPrompter p;
+    p.inputs << "홍길동";
+    p.answers << true; // the same name exists: register anyway
+    TFrmCustomer *s = openScreen();
+    answerMemberForm(Qt::Key_Escape);
+    QTest::keyClick(s->grid("DBGridCust"), Qt::Key_Insert);
+    QCOMPARE(p.shown, QStringList({MemberText::NewPrompt, MemberText::SameName}));
+    QCOMPARE(count(m_home->db(), "Gomast"), 4);
+    QCOMPARE(s->totalLabel(0)->text(), QString("4"));
+}
+
+void TstMemberScreen::newMemberConfirmedGetsNextNumber()
+{
+    ScriptedPrompter p;
+    p.inputs << "새사람";
+    TFrmCustomer *s = openScreen();
+    answerMemberForm(Qt::Key_F9);
+    s->btnInPutClick();
+    QCOMPARE(p.shown, QStringList{MemberText::NewPrompt});
+    QCOMPARE(count(m_home->db(), "Gomast"), 5);
+    QCOMPARE(s->currentGono(), QString("902")); // greatest number 901, padded to ReadEnd 3
+    QCOMPARE(s->detailText("Name"), QString("새사람"));
+    QCOMPARE(s->totalLabel(0)->text(), QString("5"));
+}
+
+void TstMemberScreen::deleteKeyOnVisitGivesCouponUseBack()
+{
+    ScriptedPrompter p;
+    p.answers << true;
+    row(m_home->db(), "Visit", "900", "쿠폰이", {{"InDate", "2015-03-09"}});
+    TFrmCustomer *s = openScreen();
+    QVERIFY(s->gotoGono("900"));
+    QTableView *visits = s->grid("DBGridVisit");
+    QCOMPARE(visits->model()->rowCount(), 1);
+    visits->setFocus();
+    visits->selectRow(0);
+    QTest::keyClick(visits, Qt::Key_Delete);
+    QCOMPARE(p.shown, QStringList{MemberText::DeleteVisit});
+    QCOMPARE(visits->model()->rowCount(), 0);
+    QCOMPARE(s->detailText("Jancount"), QString("3"));
+    QCOMPARE(s->detailText("Incount"), QString("2"));
+}
+
+void TstMemberScreen::layoutAndTotalsPersist()
+{
+    {
+        TFrmCustomer *s = openScreen();
+        QCOMPARE(s->totalLabel(1)->text(), QString("1"));
+        QCOMPARE(s->totalLabel(2)->text(), QString("1"));
+        s->grid("DBGridCust")->setColumnWidth(1, 177);
+        s->totalsBox()->click();
+        QCOMPARE(s->totalLabel(1)->text(), QString());
+        QCOMPARE(s->totalLabel(2)->text(), QString());
+        QTest::keyClick(s->grid("DBGridCust"), Qt::Key_Escape);
+        QVERIFY(!s->isVisible());
+        m_screen.reset();
+    }
+    QVERIFY(!Settings::readBytes("CUST", "Layout").isEmpty());
+    QVERIFY(!Settings::readBool("Cnt", "0", true));
+    QVERIFY(Settings::readInt("VWidth", "0", 0) > 5);
+    TFrmCustomer *s = openScreen();
+    QVERIFY(!s->totalsBox()->isChecked());
+    QCOMPARE(s->totalLabel(1)->text(), QString());
+    QCOMPARE(s->grid("DBGridCust")->columnWidth(1), 177);
+}
+
+void TstMemberScreen::searchWindow()
+{
+    ScriptedPrompter p;
+    Settings::write("GoFind", "0", 2);
+    {
+        TFrmGoFind find;
+        find.show();
+        QApplication::setActiveWindow(&find);
+        QCOMPARE(find.criterion(), 2);
+        QCOMPARE(find.focusWidget(), find.edtFindName);
+        KeyInput::type(find.edtFindName, "'길'");
+        find.btnFindClick();
+        QCOMPARE(find.edtFindName->text(), QString("길"));
+        QCOMPARE(find.DBGrid->model()->rowCount(), 1);
+        QTest::keyClick(find.DBGrid, Qt::Key_Return);
+        QCOMPARE(find.result(), int(QDialog::Accepted));
+        QCOMPARE(find.selectedGono(), QString("819"));
+    }
+    {
+        TFrmGoFind find;
+        find.show();
+        find.setCriterion(4);
+        find.edtFindName->setText("x1");
+        find.btnFindClick();
+        QCOMPARE(p.last(), MemberText::SearchBadNumber);
+        find.edtFindName->setText("42");
+        find.btnFindClick();
+        QCOMPARE(p.last(), MemberText::SearchNoNumber);
+        QVERIFY(find.isVisible());
+        find.edtFindName->setText("0901");
+        find.btnFindClick();
+        QCOMPARE(find.selectedGono(), QString("901"));
+    }
+    QCOMPARE(Settings::readInt("GoFind", "0", -1), 4);
+}
+
+QTEST_MAIN(TstMemberScreen)
+#include "tst_memberscreen.moc"
