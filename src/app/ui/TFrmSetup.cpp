@@ -1,6 +1,6 @@
 #include "TFrmSetup.h"
 
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 
 #include "app/BasicSettings.h"
 #include "core/Environment.h"

@@ -1,6 +1,6 @@
 #include "TFrmUser.h"
 
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 
 #include "app/BusinessDetails.h"
 #include "core/Prompter.h"

@@ -1,6 +1,6 @@
 #include "TFrmUserInput.h"
 
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 
 #include "core/LoginState.h"
 #include "core/Prompter.h"

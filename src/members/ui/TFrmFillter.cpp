@@ -1,6 +1,6 @@
 #include "TFrmFillter.h"
 
-#include "EntryKeys.h"
+#include "FormKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ TFrmFillter::TFrmFillter(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    auto *keys = new EntryKeys(this);
+    auto *keys = new FormKeys(this);
     keys->watch(edtStart);
     keys->watch(edtEnd);
     edtStart->setFocus();

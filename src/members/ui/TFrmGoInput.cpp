@@ -1,6 +1,6 @@
 #include "TFrmGoInput.h"
 
-#include "EntryKeys.h"
+#include "FormKeys.h"
 #include "TFrmGonoEdit.h"
 #include "TPhoneDBEdit.h"
 #include "core/Clock.h"
@@ -51,7 +51,7 @@ TFrmGoInput::TFrmGoInput(const QVariantMap &record, QWidget *parent) : QDialog(p
     setObjectName(QStringLiteral("FrmGoInput"));
     setWindowTitle(QStringLiteral("회원 [등록 / 수정]"));
     m_no = record.value(QStringLiteral("No")).toLongLong();
-    m_keys = new EntryKeys(this);
+    m_keys = new FormKeys(this);
     m_keys->setConfirm([this] { btnOkClick(); });
     m_pages = new QTabWidget(this);
 

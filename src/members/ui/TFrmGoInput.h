@@ -66,5 +66,5 @@ private:
     QStringList m_numberFields, m_dateFields;
     QTabWidget *m_pages = nullptr;
     QPlainTextEdit *m_memo = nullptr;
-    class EntryKeys *m_keys = nullptr;
+    class FormKeys *m_keys = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "TFrmGonoEdit.h"
 
-#include "EntryKeys.h"
+#include "FormKeys.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "members/MemberStore.h"
@@ -41,7 +41,7 @@ TFrmGonoEdit::TFrmGonoEdit(const QString &oldGono, qint64 memberNo, QWidget *par
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    (new EntryKeys(this))->watch(edtNew);
+    (new FormKeys(this))->watch(edtNew);
     edtNew->setFocus();
 }
 

@@ -1,6 +1,6 @@
 #include "CatalogueEntry.h"
 
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 

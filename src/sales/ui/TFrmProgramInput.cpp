@@ -1,6 +1,6 @@
 #include "TFrmProgramInput.h"
 
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 #include "PriceEdit.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"

@@ -7,8 +7,8 @@
 
 class QWidget;
 
-// The keys of every catalogue entry dialog: Enter and Down move to the next field, Up to the
-// previous one; after the last field Enter goes to the confirm button.
+// The keys of an entry dialog: Enter moves to the next field (from the last one to the
+// confirm button), Up and Down move to the previous and next field in the line edits.
 class EntryKeys : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void move(int from, int step);
+    int indexOf(QWidget *field) const;
+
     QList<QPointer<QWidget>> m_fields;
     QPointer<QWidget> m_confirm;
     std::function<bool(QWidget *)> m_hook;

@@ -1,4 +1,4 @@
-#include "EntryKeys.h"
+#include "FormKeys.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
-EntryKeys::EntryKeys(QWidget *dialog) : QObject(dialog), m_dialog(dialog) {}
+FormKeys::FormKeys(QWidget *dialog) : QObject(dialog), m_dialog(dialog) {}
 
-void EntryKeys::watch(QWidget *field) { field->installEventFilter(this); }
+void FormKeys::watch(QWidget *field) { field->installEventFilter(this); }
 
 static void moveFocus(QWidget *from, bool forward)
 {
@@ -25,7 +25,7 @@ static void moveFocus(QWidget *from, bool forward)
     }
 }
 
-bool EntryKeys::eventFilter(QObject *watched, QEvent *event)
+bool FormKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;

@@ -1,11 +1,11 @@
-#include "EntryKeys.h"
+#include "core/ui/EntryKeys.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-EntryKeys::EntryKeys(const QList<QWidget *> &fields, QAbstractButton *confirm, QObject *parent)
+EntryKeys::EntryKeys(const QList<QWidget *> &fields, QWidget *confirm, QObject *parent)
     : QObject(parent), m_confirm(confirm)
 {
     for (QWidget *w : fields) {
@@ -17,8 +17,21 @@ EntryKeys::EntryKeys(const QList<QWidget *> &fields, QAbstractButton *confirm, Q
     }
 }
 
+int EntryKeys::indexOf(QWidget *field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i) == field)
+            return i;
+    return -1;
+}
+
+void EntryKeys::focusAfter(QWidget *field) { move(indexOf(field), 1); }
+void EntryKeys::focusBefore(QWidget *field) { move(indexOf(field), -1); }
+
 void EntryKeys::move(int from, int step)
 {
+    if (from < 0)
+        return;
     for (int i = from + step; i >= 0 && i < m_fields.size(); i += step) {
         QWidget *w = m_fields.at(i);
         if (w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus) {
@@ -51,6 +64,8 @@ bool EntryKeys::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_hook && m_hook(m_fields.at(index)))
+            return true;
         move(index, 1);
         return true;
     case Qt::Key_Up:
