@@ -39,10 +39,12 @@ void historyFloor(Floor &f, const QString &gono)
     f.rows("SELECT * FROM RacaUsed WHERE Gono=? ORDER BY GDate DESC, No DESC", {gono});
 }
 
-// Grids show what is fetched; touching every cell of the fetched rows is what a view does.
-void touch(TableGridModel &m)
+// A view paints one screenful: every cell of its first rows.
+const int Screenful = 40;
+
+void touch(const QAbstractItemModel &m)
 {
-    for (int r = 0; r < m.rowCount(); ++r)
+    for (int r = 0; r < qMin(Screenful, m.rowCount()); ++r)
         for (int c = 0; c < m.columnCount(); ++c)
             m.data(m.index(r, c));
 }
@@ -81,7 +83,8 @@ QList<Operation> operations(int members)
                          }
                      },
                      [](Floor &f) {
-                         f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 256");
+                         f.rows("SELECT No FROM Gomast ORDER BY No");
+                         f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
                      }};
 

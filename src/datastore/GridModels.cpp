@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
 QString formatMoney(double value)
@@ -39,15 +40,18 @@ QVariant TableGridModel::data(const QModelIndex &idx, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
         return QSqlQueryModel::data(idx, role);
-    const Schema::Field *f = m_table->field(record().fieldName(idx.column()));
+    return gridCell(m_table->field(record().fieldName(idx.column())), QSqlQueryModel::data(idx, Qt::DisplayRole), role);
+}
+
+QVariant gridCell(const Schema::Field *f, const QVariant &raw, int role)
+{
     const bool money = f && Schema::isMoney(*f);
     if (role == Qt::TextAlignmentRole)
         return money || (f && f->type == Schema::FieldType::Long) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    const QVariant v = QSqlQueryModel::data(idx, Qt::DisplayRole);
-    if (money && !v.isNull())
-        return formatMoney(v.toDouble());
-    return v;
+    if (role == Qt::DisplayRole && money && !raw.isNull())
+        return formatMoney(raw.toDouble());
+    return raw;
 }
 
 QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -81,29 +85,137 @@ bool TableGridModel::load(const QString &where, const QVariantList &params, cons
 
 void TableGridModel::reload() { load(m_where, m_params, m_orderBy); }
 
-MemberListModel::MemberListModel(Database &db, QObject *parent) : TableGridModel(db, QStringLiteral("Gomast"), parent)
+namespace {
+const int PageSize = 64;
+const int PagesKept = 64;
+} // namespace
+
+MemberListModel::MemberListModel(Database &db, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_table(Schema::table(QStringLiteral("Gomast")))
 {
-    setOrder(QStringLiteral("No"));
+    for (const QString &name : db.columns(m_table->name))
+        m_record.append(QSqlField(name));
+    setOrder({});
 }
 
 void MemberListModel::setOrder(const QString &orderBy)
 {
-    load({}, {}, orderBy.isEmpty() ? QStringLiteral("No") : orderBy);
+    // Only a field of the table may order the list; anything else falls back to entry order.
+    const int col = m_record.indexOf(orderBy);
+    m_order = col >= 0 ? m_record.fieldName(col) : QStringLiteral("No");
+    reload();
 }
 
-int MemberListModel::rowOfGono(const QString &gono)
+void MemberListModel::reload()
 {
-    const int col = column(QStringLiteral("Gono"));
-    if (col < 0)
-        return -1;
-    for (int row = 0;; ++row) {
-        while (row >= rowCount() && canFetchMore())
-            fetchMore();
-        if (row >= rowCount())
-            return -1;
-        if (QSqlQueryModel::data(index(row, col)).toString().compare(gono, Qt::CaseInsensitive) == 0)
-            return row;
+    beginResetModel();
+    m_keys.clear();
+    m_rowOfKey.clear();
+    m_pages.clear();
+    QSqlQuery q = m_db.select(m_order == QLatin1String("No")
+                                  ? QStringLiteral("SELECT No FROM Gomast ORDER BY No")
+                                  : QStringLiteral("SELECT No FROM Gomast ORDER BY \"%1\", No").arg(m_order));
+    while (q.next())
+        m_keys << q.value(0).toLongLong();
+    endResetModel();
+}
+
+int MemberListModel::rowOfNo(qint64 no) const
+{
+    if (m_rowOfKey.isEmpty() && !m_keys.isEmpty()) {
+        m_rowOfKey.reserve(m_keys.size());
+        for (int i = 0; i < m_keys.size(); ++i)
+            m_rowOfKey.insert(m_keys[i], i);
     }
+    return m_rowOfKey.value(no, -1);
+}
+
+int MemberListModel::rowOfGono(const QString &gono) const
+{
+    // The first member in list order with that number, as a scan of the list would find.
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ?"), {gono});
+    int best = -1;
+    while (q.next()) {
+        const int row = rowOfNo(q.value(0).toLongLong());
+        if (row >= 0 && (best < 0 || row < best))
+            best = row;
+    }
+    return best;
+}
+
+int MemberListModel::column(const QString &field) const
+{
+    for (int i = 0; i < m_record.count(); ++i)
+        if (m_record.fieldName(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QVector<QVariant> *MemberListModel::rowValues(int row) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return nullptr;
+    const int page = row / PageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        if (m_pages.size() >= PagesKept)
+            m_pages.clear();
+        const int first = page * PageSize;
+        const int count = qMin(PageSize, int(m_keys.size()) - first);
+        QStringList marks;
+        QVariantList keys;
+        QHash<qint64, int> slot;
+        for (int i = 0; i < count; ++i) {
+            marks << QStringLiteral("?");
+            keys << m_keys[first + i];
+            slot.insert(m_keys[first + i], i);
+        }
+        QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_record.count()));
+        QSqlQuery q = m_db.select(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys);
+        const int noCol = m_record.indexOf(QStringLiteral("No"));
+        while (q.next()) {
+            const int at = slot.value(q.value(noCol).toLongLong(), -1);
+            if (at < 0)
+                continue;
+            for (int c = 0; c < m_record.count(); ++c)
+                rows[at][c] = q.value(c);
+        }
+        it = m_pages.insert(page, rows);
+    }
+    return &(*it)[row % PageSize];
+}
+
+QVariant MemberListModel::value(int row, const QString &field) const
+{
+    const int col = column(field);
+    const QVector<QVariant> *values = rowValues(row);
+    return col < 0 || !values ? QVariant() : values->at(col);
+}
+
+int MemberListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
+int MemberListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_record.count(); }
+
+QVariant MemberListModel::data(const QModelIndex &idx, int role) const
+{
+    if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole))
+        return {};
+    const Schema::Field *f = m_table->field(m_record.fieldName(idx.column()));
+    if (role == Qt::TextAlignmentRole)
+        return gridCell(f, {}, role);
+    const QVector<QVariant> *values = rowValues(idx.row());
+    if (!values)
+        return {};
+    return role == Qt::EditRole ? values->at(idx.column()) : gridCell(f, values->at(idx.column()), role);
+}
+
+QVariant MemberListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_record.count()) {
+        const QString name = m_record.fieldName(section);
+        const Schema::Field *f = m_table->field(name);
+        return f && !f->label.isEmpty() ? f->label : name;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 namespace {

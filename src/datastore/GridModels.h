@@ -2,7 +2,11 @@
 
 #include "schema/Schema.h"
 
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QVector>
 
 class Database;
 
@@ -33,14 +37,39 @@ protected:
     QString m_orderBy;
 };
 
-// The member list, in a chosen order (default: entry order).
-class MemberListModel : public TableGridModel
+// The member list, in a chosen order (default: entry order). It keeps only the row order
+// (the keys) and reads the rows a view shows page by page, so that a club of any size opens
+// at once and finding a member's row costs one look-up.
+class MemberListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit MemberListModel(Database &db, QObject *parent = nullptr);
-    void setOrder(const QString &orderBy); // e.g. "Name", "Gono"
-    int rowOfGono(const QString &gono);    // fetches further rows as needed; -1 when absent
+
+    void setOrder(const QString &orderBy); // a field name, e.g. "Name", "Gono"; empty: entry order
+    void reload();                         // after members were added, changed or deleted
+    int rowOfNo(qint64 no) const;          // -1 when absent
+    int rowOfGono(const QString &gono) const;
+
+    QSqlRecord record() const { return m_record; }
+    int column(const QString &field) const;
+    QVariant value(int row, const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const QVector<QVariant> *rowValues(int row) const;
+
+    Database &m_db;
+    const Schema::Table *m_table;
+    QSqlRecord m_record;
+    QString m_order;
+    QVector<qint64> m_keys;                              // No of each row, in order
+    mutable QHash<qint64, int> m_rowOfKey;               // built on first look-up
+    mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
 };
 
 // One member's history in one detail table, newest first, following the current member.
@@ -59,3 +88,6 @@ private:
 
 // Money as the grids show it: ",0." (thousands separators, no decimals).
 QString formatMoney(double value);
+
+// A cell as every grid shows it: money with separators and right-aligned, counts right-aligned.
+QVariant gridCell(const Schema::Field *field, const QVariant &raw, int role);

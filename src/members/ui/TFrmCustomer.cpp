@@ -107,6 +107,8 @@ TFrmCustomer::TFrmCustomer(QWidget *parent) : QDialog(parent)
             connect(m_lockerBoard, SIGNAL(closeRequested()), this, SLOT(showMemberTab()));
         if (mo->indexOfSignal("membersChanged()") >= 0)
             connect(m_lockerBoard, SIGNAL(membersChanged()), this, SLOT(membersChangedElsewhere()));
+        else if (mo->indexOfSignal("changed()") >= 0)
+            connect(m_lockerBoard, SIGNAL(changed()), this, SLOT(membersChangedElsewhere()));
     } else {
         ll->addWidget(new QLabel(QStringLiteral("라카 관리"), lockerTab));
     }
@@ -375,6 +377,10 @@ void TFrmCustomer::memberChanged()
     const QString gono = m_current.isEmpty() ? QStringLiteral("\x01") : currentGono();
     for (HistoryModel *h : {m_visits, m_regist, m_sales, m_coupons, m_lockers})
         h->setGono(gono);
+    // The locker board gives its dialog to the member shown here.
+    setProperty("gono", currentGono());
+    if (m_lockerBoard && m_lockerBoard->metaObject()->indexOfMethod("setGono(QString)") >= 0)
+        QMetaObject::invokeMethod(m_lockerBoard, "setGono", Q_ARG(QString, currentGono()));
 }
 
 void TFrmCustomer::loadPhoto(const QString &imgpath)
@@ -393,19 +399,13 @@ bool TFrmCustomer::gotoNo(qint64 no)
 {
     if (no <= 0)
         return false;
-    const int col = m_members->column(QStringLiteral("No"));
-    for (int row = 0;; ++row) {
-        while (row >= m_members->rowCount() && m_members->canFetchMore())
-            m_members->fetchMore();
-        if (row >= m_members->rowCount())
-            return false;
-        if (m_members->index(row, col).data(Qt::EditRole).toLongLong() == no) {
-            DBGridCust->selectRow(row);
-            DBGridCust->scrollTo(DBGridCust->model()->index(row, 0));
-            memberChanged();
-            return true;
-        }
-    }
+    const int row = m_members->rowOfNo(no);
+    if (row < 0)
+        return false;
+    DBGridCust->selectRow(row);
+    DBGridCust->scrollTo(DBGridCust->model()->index(row, 0));
+    memberChanged();
+    return true;
 }
 
 bool TFrmCustomer::gotoGono(const QString &gono)
@@ -426,8 +426,6 @@ void TFrmCustomer::reloadMembers()
     m_members->reload();
     if (!gotoNo(no)) {
         // The member is gone: stay near where it was.
-        while (row >= m_members->rowCount() && m_members->canFetchMore())
-            m_members->fetchMore();
         const int rows = m_members->rowCount();
         if (rows > 0)
             DBGridCust->selectRow(qBound(0, row, rows - 1));
@@ -448,8 +446,8 @@ void TFrmCustomer::afterCommand(bool changed)
         return;
     reloadMembers();
     reloadHistories();
-    if (m_lockerBoard && m_lockerBoard->metaObject()->indexOfMethod("reload()") >= 0)
-        QMetaObject::invokeMethod(m_lockerBoard, "reload");
+    if (m_lockerBoard && m_lockerBoard->metaObject()->indexOfMethod("refresh()") >= 0)
+        QMetaObject::invokeMethod(m_lockerBoard, "refresh");
 }
 
 void TFrmCustomer::appendLog(const QString &line) { m_log->appendPlainText(line); }
@@ -483,11 +481,10 @@ void TFrmCustomer::applyPermissions()
         m_lockerBoard->setEnabled(m_perm.lockerBoard);
 }
 
-void TFrmCustomer::designedLayout(QTableView *grid, const TableGridModel *model)
+void TFrmCustomer::designedLayout(QTableView *grid, const QSqlRecord &rec, const Schema::Table &table)
 {
-    const QSqlRecord rec = model->record();
     for (int i = 0; i < rec.count(); ++i) {
-        const Schema::Field *f = model->table().field(rec.fieldName(i));
+        const Schema::Field *f = table.field(rec.fieldName(i));
         grid->setColumnHidden(i, !f || f->label.isEmpty());
         grid->setColumnWidth(i, f && f->type == Schema::FieldType::Alpha ? qBound(50, f->size * 7 + 12, 180) : 80);
     }
@@ -502,17 +499,20 @@ static const struct {
 void TFrmCustomer::LoadLayout()
 {
     const QHash<QString, const TableGridModel *> models = {
-        {QStringLiteral("DBGridCust"), m_members},  {QStringLiteral("DBGridRegist"), m_regist},
-        {QStringLiteral("DBGridSales"), m_sales},   {QStringLiteral("DBGridCoupone"), m_coupons},
-        {QStringLiteral("DBGridTicket"), m_tickets}, {QStringLiteral("DBGridLocker"), m_lockers}};
+        {QStringLiteral("DBGridRegist"), m_regist}, {QStringLiteral("DBGridSales"), m_sales},
+        {QStringLiteral("DBGridCoupone"), m_coupons}, {QStringLiteral("DBGridTicket"), m_tickets},
+        {QStringLiteral("DBGridLocker"), m_lockers}};
     for (const auto &l : Layouts) {
         QTableView *g = grid(QString::fromLatin1(l.grid));
-        designedLayout(g, models.value(g->objectName()));
+        if (const TableGridModel *m = models.value(g->objectName()))
+            designedLayout(g, m->record(), m->table());
+        else
+            designedLayout(g, m_members->record(), *Schema::table(QStringLiteral("Gomast")));
         const QByteArray state = Settings::readBytes(QString::fromLatin1(l.section), LayoutKey);
         if (!state.isEmpty())
             g->horizontalHeader()->restoreState(state);
     }
-    designedLayout(DBGridVisit, m_visits);
+    designedLayout(DBGridVisit, m_visits->record(), m_visits->table());
     // The member list's sort marker brings its order back.
     QHeaderView *h = DBGridCust->horizontalHeader();
     if (h->isSortIndicatorShown()) {

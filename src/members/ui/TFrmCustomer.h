@@ -1,5 +1,9 @@
 #pragma once
 
+#include "datastore/schema/Schema.h"
+
+#include <QSqlRecord>
+
 #include "members/MemberRules.h"
 
 #include <QDateTime>
@@ -98,7 +102,7 @@ private:
     void applyPermissions();
     void LoadLayout();
     void SaveLayout();
-    void designedLayout(QTableView *grid, const TableGridModel *model);
+    void designedLayout(QTableView *grid, const QSqlRecord &rec, const Schema::Table &table);
     void memberChanged();
     void loadPhoto(const QString &imgpath);
     void reloadMembers(); // keeps the current member
