@@ -4,7 +4,14 @@
 
 #include "core/Clock.h"
 #include "core/Paths.h"
+#include "cashbook/CashBook.h"
+#include "core/DateText.h"
 #include "members/BirthdayRefresh.h"
+#include "members/MemberSearch.h"
+#include "members/MemberStore.h"
+#include "sales/MemberSales.h"
+#include "sales/Registrations.h"
+#include "visits/CheckIn.h"
 #include "members/TSolarLunar.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
@@ -12,6 +19,7 @@
 #include "datastore/schema/Schema.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 namespace {
 
@@ -83,7 +91,7 @@ QList<Operation> operations(int members)
                          }
                      },
                      [](Floor &f) {
-                         f.rows("SELECT No FROM Gomast ORDER BY No");
+                         f.rows("SELECT count(*) FROM Gomast");
                          f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
                      }};
@@ -105,14 +113,178 @@ QList<Operation> operations(int members)
                          for (const QString &gono : walk)
                              historyFloor(f, gono);
                      }};
-    ops << Operation{QStringLiteral("this year's birthday of every member"),
-                     [](Database &db) { BirthdayRefresh::run(db, Clock::today()); },
+    const QStringList lookups = memberWalk(members, 100);
+    ops << Operation{QStringLiteral("find 100 members by number, with their history"),
+                     [lookups](Database &db) {
+                         MemberListModel list(db);
+                         QList<HistoryModel *> grids;
+                         for (const QString &t : HistoryTables)
+                             grids << new HistoryModel(db, t);
+                         for (const QString &gono : lookups) {
+                             const int row = list.rowOfGono(gono);
+                             MemberStore::load(db, list.value(row, QStringLiteral("No")).toLongLong());
+                             for (HistoryModel *h : grids) {
+                                 h->setGono(gono);
+                                 touch(*h);
+                             }
+                         }
+                         qDeleteAll(grids);
+                     },
+                     [lookups](Floor &f) {
+                         f.rows("SELECT No FROM Gomast ORDER BY No");
+                         for (const QString &gono : lookups) {
+                             f.rows("SELECT No FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows("SELECT * FROM Gomast WHERE Gono = ?", {gono});
+                             historyFloor(f, gono);
+                         }
+                     }};
+
+    const QString namePart = QStringLiteral("민서");
+    ops << Operation{QStringLiteral("find members by a name part"),
+                     [namePart](Database &db) {
+                         QSqlQuery q = MemberSearch::search(db, MemberSearch::Name, MemberSearch::clean(namePart));
+                         while (q.next())
+                             for (int c = 0; c < 9; ++c)
+                                 q.value(c);
+                     },
+                     [namePart](Floor &f) {
+                         f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
+                                {MemberSearch::containsPattern(namePart)});
+                     }};
+
+    // Period members who may come in today: a registration running every weekday, several visits
+    // a day allowed, so that every run records a visit.
+    const QStringList visitors = memberWalk(members, 50);
+    auto prepareVisitors = [visitors](Database &db) {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE Setup SET PrinterUse = 1"));
+        for (const QString &gono : visitors) {
+            db.exec(QStringLiteral("UPDATE Gomast SET Gubun = '기간회원', StartDate = '2026-01-01', EndDate = '2027-12-31', "
+                                   "StartTime = '00:00', EndTime = '24:00' WHERE Gono = ?"), {gono});
+            db.insert(QStringLiteral("Registry"), {{"Gono", gono}, {"StartDate", "2026-01-01"}, {"EndDate", "2027-12-31"},
+                                                   {"Week", QStringLiteral("월화수목금토일")}, {"GDate", "2026-01-01"}});
+        }
+        tx.commit();
+    };
+    ops << Operation{QStringLiteral("50 visits from member number to durable visit row"),
+                     [visitors](Database &db) {
+                         for (const QString &gono : visitors)
+                             if (const auto r = CheckIn::run(db, CheckIn::Kind::Period, gono); !r.recorded)
+                                 qFatal("visit of %s refused: %s %s", qPrintable(gono), qPrintable(r.outcome.statusLine),
+                                        qPrintable(r.outcome.thirdLine));
+                     },
+                     [visitors](Floor &f) {
+                         const QString today = DateText::fromDate(Clock::today());
+                         for (const QString &gono : visitors) {
+                             f.exec("BEGIN IMMEDIATE");
+                             f.rows("SELECT PrinterUse, BirthChk, Printer FROM Setup ORDER BY No LIMIT 1");
+                             f.rows("SELECT No, Gono, Name, StartDate, EndDate, StartTime, EndTime, Jancount, RacaNo, Cloth, Incount "
+                                    "FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows("SELECT 1 FROM Visit WHERE Gono = ? AND InDate = ? LIMIT 1", {gono, today});
+                             f.rows("SELECT StartDate, EndDate, Week FROM Registry WHERE Gono = ?", {gono});
+                             f.rows("SELECT Status, eDate FROM Raca WHERE Gono = ? LIMIT 1", {gono});
+                             f.rows("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
+                                    "VALUES (?, '홍길동', 1, ?, '2026-12', '10:00:00', '일')", {gono, today});
+                             f.rows("UPDATE Gomast SET Incount = Incount + 1, LastDate = ? WHERE Gono = ?", {today, gono});
+                             f.exec("COMMIT");
+                         }
+                     },
+                     5, prepareVisitors};
+
+    const QStringList buyers = memberWalk(members, 20);
+    ops << Operation{QStringLiteral("20 goods sales and their deletion"),
+                     [buyers](Database &db) {
+                         for (const QString &gono : buyers) {
+                             GoodsSaleForm form;
+                             form.gdate = DateText::fromDate(Clock::today());
+                             form.sangCode = QStringLiteral("0001");
+                             form.sangPumName = QStringLiteral("생수");
+                             form.danga = QStringLiteral("1,000");
+                             form.su = QStringLiteral("2");
+                             form.inPay = QStringLiteral("2,000");
+                             QString error;
+                             qint64 no = 0;
+                             if (!MemberSales::saveGoods(db, gono, form, error, &no) || !MemberSales::removeInout(db, no, error))
+                                 qFatal("sale: %s", qPrintable(error));
+                         }
+                     },
+                     [buyers](Floor &f) {
+                         for (const QString &gono : buyers) {
+                             f.exec("BEGIN IMMEDIATE");
+                             f.rows("SELECT CashRate, CreditRate FROM Setup LIMIT 1");
+                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, SangPumName, Danga, su, "
+                                    "OutPay, InPay, MiPay, Point, PayGubun) VALUES ('매출', '2026-12-13', '2026-12', '일', '10:00', ?, "
+                                    "'홍길동', '0001', '생수', 1000, 2, 2000, 2000, 0, 200, '현금')", {gono});
+                             f.rows("UPDATE Gomast SET OutPay = OutPay + 2000, BonusJanPay = BonusJanPay + 200 WHERE Gono = ?", {gono});
+                             f.exec("COMMIT");
+                             const qint64 no = sqlite3_last_insert_rowid(f.handle());
+                             f.exec("BEGIN IMMEDIATE");
+                             f.rows("SELECT * FROM Inout WHERE No = ?", {double(no)});
+                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows("DELETE FROM Inout WHERE No = ?", {double(no)});
+                             f.rows("UPDATE Gomast SET OutPay = OutPay - 2000, BonusJanPay = BonusJanPay - 200 WHERE Gono = ?", {gono});
+                             f.exec("COMMIT");
+                         }
+                     }};
+
+    const QStringList registered = memberWalk(members, 200);
+    ops << Operation{QStringLiteral("registration period refresh of 200 members"),
+                     [registered](Database &db) {
+                         const QString today = DateText::fromDate(Clock::today());
+                         for (const QString &gono : registered)
+                             Registrations::runningPeriod(db, gono, today);
+                     },
+                     [registered](Floor &f) {
+                         for (const QString &gono : registered)
+                             f.rows("SELECT MIN(StartDate), MAX(EndDate), MIN(StartTime), MAX(EndTime) FROM Registry "
+                                    "WHERE EndDate >= ? AND Gono = ?", {QStringLiteral("2026-12-13"), gono});
+                     }};
+
+    ops << Operation{QStringLiteral("cash book balances (고침), every balance wrong"),
+                     [](Database &db) { CashBook(db).recompute([](int, int) {}); },
                      [](Floor &f) {
-                         f.rows("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM Gomast");
                          f.exec("BEGIN IMMEDIATE");
+                         f.exec("UPDATE Account SET Janpay = r.bal FROM (SELECT Num, SUM(Inpay - Outpay) OVER "
+                                "(ORDER BY GDate, Num ROWS UNBOUNDED PRECEDING) AS bal FROM Account) AS r "
+                                "WHERE Account.Num = r.Num");
                          f.exec("COMMIT");
                      },
-                     3};
+                     3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); }};
+
+    // This year's birthdays computed afresh for every member: the floor writes the same values.
+    auto clearBirthdays = [](Database &db) { db.exec(QStringLiteral("UPDATE Gomast SET yBirthDay = ''")); };
+    auto computed = std::make_shared<QList<QPair<qint64, QString>>>();
+    ops << Operation{QStringLiteral("this year's birthday of every member"),
+                     [computed](Database &db) {
+                         BirthdayRefresh::run(db, Clock::today());
+                         if (computed->isEmpty()) {
+                             QSqlQuery q = db.select(QStringLiteral("SELECT No, yBirthDay FROM Gomast"));
+                             while (q.next())
+                                 *computed << qMakePair(q.value(0).toLongLong(), q.value(1).toString());
+                         }
+                     },
+                     [computed](Floor &f) {
+                         f.rows("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM Gomast");
+                         f.exec("BEGIN IMMEDIATE");
+                         sqlite3_stmt *st = nullptr;
+                         sqlite3_prepare_v2(f.handle(), "UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", -1, &st, nullptr);
+                         for (const auto &[no, day] : *computed) {
+                             const QByteArray d = day.toUtf8();
+                             sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+                             sqlite3_bind_double(st, 2, 40);
+                             sqlite3_bind_int64(st, 3, no);
+                             sqlite3_step(st);
+                             sqlite3_reset(st);
+                         }
+                         sqlite3_finalize(st);
+                         f.exec("COMMIT");
+                     },
+                     3, clearBirthdays};
 
     ops << Operation{QStringLiteral("lunar conversion of every day, both ways"),
                      [](Database &) {

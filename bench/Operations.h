@@ -13,6 +13,7 @@ struct Operation {
     std::function<void(Database &)> ours;
     std::function<void(Floor &)> floor; // empty: no SQL floor (pure computation)
     int repeats = 5;
+    std::function<void(Database &)> prepare; // before every timed run of either side, untimed
 };
 
 QList<Operation> operations(int members);

@@ -62,13 +62,22 @@ int run(const QString &dir, bool json)
     for (const Operation &op : operations(members)) {
         QList<double> ours, floor;
         Floor f(Paths::databaseFile());
+        if (op.prepare)
+            op.prepare(db);
         op.ours(db); // warm the caches for both sides
+        if (op.prepare)
+            op.prepare(db);
         if (op.floor)
             op.floor(f);
         for (int i = 0; i < op.repeats; ++i) {
+            if (op.prepare)
+                op.prepare(db);
             ours << timeMs([&] { op.ours(db); });
-            if (op.floor)
+            if (op.floor) {
+                if (op.prepare)
+                    op.prepare(db);
                 floor << timeMs([&] { op.floor(f); });
+            }
         }
         const double o = median(ours), fl = median(floor);
         const double ratio = fl > 0 ? o / fl : 0;

@@ -77,16 +77,18 @@ bool isTime(const QString &text)
 
 RunningPeriod runningPeriod(Database &db, const QString &gono, const QString &today)
 {
-    const QVariantMap p{{QStringLiteral(":aDate"), today}, {QStringLiteral(":gono"), gono}};
-    auto one = [&](const char *sql) {
-        QSqlQuery q = db.select(QString::fromUtf8(sql), p);
-        return q.isActive() && q.next() ? q.value(0).toString() : QString();
-    };
+    // The earliest start and latest end of the registrations not yet ended, and the widest daily
+    // window among them, in one pass over the member's registrations.
+    QSqlQuery q = db.select(QStringLiteral("SELECT MIN(StartDate), MAX(EndDate), MIN(StartTime), MAX(EndTime) "
+                                           "FROM Registry WHERE EndDate >= :aDate AND Gono = :gono"),
+                            QVariantMap{{QStringLiteral(":aDate"), today}, {QStringLiteral(":gono"), gono}});
     RunningPeriod r;
-    r.startDate = one("SELECT MIN(StartDate) as sDay from Registry WHERE EndDate >= :aDate AND Gono= :gono");
-    r.endDate = one("SELECT Max(EndDate) as eDay from Registry WHERE EndDate >= :aDate AND Gono= :gono");
-    r.startTime = one("SELECT MIN(StartTime) as sTime from Registry WHERE EndDate >= :aDate AND Gono= :gono");
-    r.endTime = one("SELECT Max(EndTime) as eTime from Registry WHERE EndDate >= :aDate AND Gono= :gono");
+    if (q.isActive() && q.next()) {
+        r.startDate = q.value(0).toString();
+        r.endDate = q.value(1).toString();
+        r.startTime = q.value(2).toString();
+        r.endTime = q.value(3).toString();
+    }
     r.current = !r.startDate.isEmpty() && r.startDate <= today && today <= r.endDate;
     return r;
 }
