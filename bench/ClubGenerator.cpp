@@ -104,7 +104,13 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
                                               {"GaejungName", accounts[i]},
                                               {"InorOut", i < 2 ? QStringLiteral("수입") : QStringLiteral("지출")}});
 
-    // Members: six in ten period members, three coupon members, one general.
+    // Members: six in ten period members, three coupon members, one general. Every detail row
+    // carries its member's name, as the program keeps it.
+    QStringList names;
+    names.reserve(size.members + 1);
+    names << QString();
+    for (int i = 1; i <= size.members; ++i)
+        names << g.name();
     {
         BulkInsert ins(db, QStringLiteral("Gomast"),
                        {"Gono", "Name", "Gubun", "BirthDay", "bEm", "yBirthDay", "Sex", "Nai", "Tel1", "HandPhone",
@@ -117,7 +123,7 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
             const QDate start = g.dayWithin(400);
             const QDate end = start.addMonths(1 + g.pick(12)).addDays(-1);
             const bool lunar = g.pick(10) == 0;
-            ins.add({gonoOf(i), g.name(), gubun, DateText::fromDate(birth), lunar ? QStringLiteral("음") : QStringLiteral("양"),
+            ins.add({gonoOf(i), names[i], gubun, DateText::fromDate(birth), lunar ? QStringLiteral("음") : QStringLiteral("양"),
                      DateText::fromDate(QDate(2026, birth.month(), birth.day())), g.pick(2) ? QStringLiteral("남") : QStringLiteral("여"),
                      2026 - birth.year() + 1, QStringLiteral("02-%1-%2").arg(g.digits(3), g.digits(4)),
                      QStringLiteral("010-%1-%2").arg(g.digits(4), g.digits(4)), QStringLiteral("서울시 강남구 테헤란로 %1").arg(g.pick(500)),
@@ -133,7 +139,8 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
         BulkInsert ins(db, QStringLiteral("Visit"), {"Gono", "Name", "Incount", "InDate", "InMonth", "InTime", "InWeek"});
         for (qint64 i = 1; i <= size.visits; ++i) {
             const QDate d = g.dayWithin(5 * 365);
-            ins.add({gonoOf(1 + g.pick(size.members)), g.name(), g.pick(400), DateText::fromDate(d), DateText::monthKey(d),
+            const int m = 1 + g.pick(size.members);
+            ins.add({gonoOf(m), names[m], g.pick(400), DateText::fromDate(d), DateText::monthKey(d),
                      g.time(true), DateText::weekdayLetter(d)});
             progress("visits", i, size.visits);
         }
@@ -147,8 +154,9 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
             const QDate d = g.dayWithin(5 * 365);
             const double pay = 50000.0 * months[p];
             const double paid = g.pick(5) ? pay : pay / 2;
+            const int m = 1 + g.pick(size.members);
             ins.add({QStringLiteral("%1").arg(p + 1, 4, 10, QChar('0')), programs[p], DateText::fromDate(d), DateText::monthKey(d),
-                     gonoOf(1 + g.pick(size.members)), g.name(), DateText::fromDate(d),
+                     gonoOf(m), names[m], DateText::fromDate(d),
                      DateText::fromDate(d.addMonths(months[p]).addDays(-1)), QStringLiteral("00:00"), QStringLiteral("24:00"), pay,
                      paid, pay - paid, 0, weeks[p % 3], months[p], g.pick(2) ? QStringLiteral("현금") : QStringLiteral("신용카드")});
             progress("registrations", i, size.registrations);
@@ -165,8 +173,9 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
             const int item = g.pick(goods.size());
             const int qty = 1 + g.pick(3);
             const double amount = payment ? 0 : 1000.0 * (item + 1) * qty;
+            const int m = 1 + g.pick(size.members);
             sale.add({payment ? QStringLiteral("입금") : QStringLiteral("매출"), DateText::fromDate(d), DateText::monthKey(d),
-                      DateText::weekdayLetter(d), g.time(false), gonoOf(1 + g.pick(size.members)), g.name(),
+                      DateText::weekdayLetter(d), g.time(false), gonoOf(m), names[m],
                       payment ? QString() : QStringLiteral("%1").arg(item + 1, 4, 10, QChar('0')),
                       payment ? QString() : goods[item], payment ? 0 : 1000.0 * (item + 1), payment ? 0 : qty, amount,
                       payment ? 10000.0 : amount, 0, amount * 0.05, g.pick(2) ? QStringLiteral("현금") : QStringLiteral("신용카드")});
@@ -176,8 +185,9 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
                           {"GDate", "GMonth", "GWeek", "GTime", "Gono", "Name", "SangPumName", "OutPay", "Point", "Cnt", "PayGubun"});
         for (int i = 1; i <= coupons; ++i) {
             const QDate d = g.dayWithin(5 * 365);
+            const int m = 1 + g.pick(size.members);
             coupon.add({DateText::fromDate(d), DateText::monthKey(d), DateText::weekdayLetter(d), g.time(false),
-                        gonoOf(1 + g.pick(size.members)), g.name(), QStringLiteral("10회 쿠폰"), 100000, 0, 10, QStringLiteral("현금")});
+                        gonoOf(m), names[m], QStringLiteral("10회 쿠폰"), 100000, 0, 10, QStringLiteral("현금")});
         }
     }
     {
@@ -188,10 +198,11 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
             const bool taken = n % 2 == 0 && n / 2 <= size.members;
             const QDate s = g.dayWithin(300);
             const QString gono = taken ? gonoOf(n / 2) : QString();
-            raca.add({n, gono, taken ? g.name() : QString(), taken ? DateText::fromDate(s) : QString(),
+            const QString name = taken ? names[n / 2] : QString();
+            raca.add({n, gono, name, taken ? DateText::fromDate(s) : QString(),
                       taken ? DateText::fromDate(s.addMonths(3)) : QString(), taken ? 30000 : 0, taken ? 10000 : 0, taken ? 1 : 0});
             if (taken) {
-                used.add({QStringLiteral("판매"), DateText::fromDate(s), DateText::monthKey(s), g.time(false), n, gono, g.name(),
+                used.add({QStringLiteral("판매"), DateText::fromDate(s), DateText::monthKey(s), g.time(false), n, gono, name,
                           DateText::fromDate(s), DateText::fromDate(s.addMonths(3)), 30000, 10000});
                 db.exec(QStringLiteral("UPDATE Gomast SET RacaNo=?, RacaStart=?, RacaEnd=? WHERE Gono=?"),
                         {QString::number(n), DateText::fromDate(s), DateText::fromDate(s.addMonths(3)), gono});

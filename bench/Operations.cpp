@@ -135,6 +135,8 @@ QList<Operation> operations(int members)
                          for (const QString &gono : lookups) {
                              f.rows("SELECT No FROM Gomast WHERE Gono = ?", {gono});
                              f.rows("SELECT * FROM Gomast WHERE Gono = ?", {gono});
+                             // the list shows the screenful around the member found
+                             f.rows("SELECT * FROM Gomast WHERE No >= (SELECT No FROM Gomast WHERE Gono = ?) ORDER BY No LIMIT 40", {gono});
                              historyFloor(f, gono);
                          }
                      }};

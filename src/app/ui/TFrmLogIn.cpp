@@ -103,8 +103,12 @@ void TFrmLogIn::showEvent(QShowEvent *event)
     const QRect area = over ? over->frameGeometry()
                             : (screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size()));
     move(area.center() - rect().center());
-    m_user->setFocus();
     m_user->lineEdit()->selectAll();
+    // With a name already chosen, the first key typed at the desk is the password.
+    if (m_user->currentText().isEmpty())
+        m_user->setFocus();
+    else
+        m_passwd->setFocus();
 }
 
 void TFrmLogIn::paintEvent(QPaintEvent *)

@@ -483,10 +483,14 @@ void TFrmCustomer::applyPermissions()
 
 void TFrmCustomer::designedLayout(QTableView *grid, const QSqlRecord &rec, const Schema::Table &table)
 {
+    // The history grids belong to the member shown above them: their number and name add nothing.
+    const bool history = table.name != QLatin1String("Gomast") && table.name != QLatin1String("Inout2");
     for (int i = 0; i < rec.count(); ++i) {
         const Schema::Field *f = table.field(rec.fieldName(i));
-        grid->setColumnHidden(i, !f || f->label.isEmpty());
-        grid->setColumnWidth(i, f && f->type == Schema::FieldType::Alpha ? qBound(50, f->size * 7 + 12, 180) : 80);
+        const bool ownerField = f && (f->name == QLatin1String("Gono") || f->name == QLatin1String("Name"));
+        const bool staffCode = f && table.name == QLatin1String("Gomast") && f->name == QLatin1String("DamdangNo");
+        grid->setColumnHidden(i, !f || f->label.isEmpty() || (history && ownerField) || staffCode);
+        grid->setColumnWidth(i, f && f->type == Schema::FieldType::Alpha ? qBound(50, f->size * 8 + 18, 180) : 80);
     }
 }
 
