@@ -31,6 +31,7 @@ QWidget *createWidget(const QString &name, QWidget *parent); // nullptr when not
 inline const QString BirthdayGreeting = QStringLiteral("birthdayGreeting"); // before check-in / a general member's sale
 inline const QString VisitPeriod = QStringLiteral("visit.period");         // check-in window of a period member
 inline const QString VisitCoupon = QStringLiteral("visit.coupon");         // check-in window of a coupon member
+inline const QString VisitWindowOpen = QStringLiteral("visit.windowOpen"); // true while a check-in window shows
 inline const QString Registration = QStringLiteral("registration");        // F3, period member
 inline const QString CouponSale = QStringLiteral("couponSale");            // F3, coupon member
 inline const QString Sale = QStringLiteral("sale");                        // F4 and a general member's visit

@@ -160,6 +160,14 @@ void TstMemberScreen::readerCardAndCallerId()
     QCOMPARE(s->currentGono(), QString("900"));
     QCOMPARE(m_calls, QStringList({"birthdayGreeting:900", "visit.coupon:900"}));
 
+    // While a check-in window greets a member, the next card starts nothing.
+    MemberCommands::set(MemberCommands::VisitWindowOpen, [](const MemberCommands::Args &) { return true; });
+    m_calls.clear();
+    s->OnReaderCard("819");
+    QCOMPARE(s->currentGono(), QString("900"));
+    QVERIFY(m_calls.isEmpty());
+    MemberCommands::set(MemberCommands::VisitWindowOpen, nullptr);
+
     s->OnReaderCard("555");
     QCOMPARE(p.last(), MemberText::UnknownCardAsk);
     QCOMPARE(count(m_home->db(), "Gomast"), 4);

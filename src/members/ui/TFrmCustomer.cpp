@@ -699,7 +699,8 @@ void TFrmCustomer::OnReaderCard(const QString &cardNo)
 {
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    if (!Screens::isActiveScreen(ScreenName))
+    // A member being greeted at the desk is not interrupted by the next card.
+    if (!Screens::isActiveScreen(ScreenName) || MemberCommands::run(MemberCommands::VisitWindowOpen, {}))
         return;
     raise();
     activateWindow();

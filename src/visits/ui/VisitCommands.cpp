@@ -1,4 +1,5 @@
 #include "VisitCommands.h"
+#include "VisitWindow.h"
 
 #include "TFrmMessage.h"
 #include "TFrmVisit.h"
@@ -14,6 +15,7 @@ namespace VisitCommands {
 
 void install()
 {
+    MemberCommands::set(MemberCommands::VisitWindowOpen, [](const MemberCommands::Args &) { return VisitWindow::anyOpen(); });
     MemberCommands::set(MemberCommands::BirthdayGreeting, [](const MemberCommands::Args &a) {
         BirthdayGreeting::run(a.owner, a.gono);
         return false;
