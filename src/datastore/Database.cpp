@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 Database *&currentDb()
@@ -218,6 +221,29 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
     bindAll(q, values.values());
     bindAll(q, whereParams);
     return run(q);
+}
+
+QVector<qint64> Database::integers(const QString &sql)
+{
+    QVector<qint64> out;
+    const QVariant h = handle().driver() ? handle().driver()->handle() : QVariant();
+    sqlite3 *raw = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+    if (!raw) {
+        QSqlQuery q = select(sql);
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        m_lastError = DataText::Failed + QStringLiteral("\r\r(") + QString::fromUtf8(sqlite3_errmsg(raw)) + QLatin1Char(')');
+        return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
 }
 
 bool Database::tableExists(const QString &table)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 // The one connection to corvane.sqlite. Every command that writes runs inside a Transaction;
 // a commit returns only when the change is on disk (WAL, synchronous=FULL).
@@ -42,6 +43,10 @@ public:
     // Row writes that fit every text to its field's width. insert returns the new row id or -1.
     qint64 insert(const QString &table, QVariantMap values);
     bool update(const QString &table, QVariantMap values, const QString &where, const QVariantList &whereParams = {});
+
+    // The first column of every row as integers, read straight from SQLite: for long key lists
+    // (tens of thousands of rows) where a row object per value would dominate.
+    QVector<qint64> integers(const QString &sql);
 
     bool tableExists(const QString &table);
     QStringList columns(const QString &table);

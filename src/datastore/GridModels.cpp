@@ -3,6 +3,8 @@
 #include "Database.h"
 
 #include <QLocale>
+
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -112,11 +114,15 @@ void MemberListModel::reload()
     m_keys.clear();
     m_rowOfKey.clear();
     m_pages.clear();
-    QSqlQuery q = m_db.select(m_order == QLatin1String("No")
-                                  ? QStringLiteral("SELECT No FROM Gomast ORDER BY No")
-                                  : QStringLiteral("SELECT No FROM Gomast ORDER BY \"%1\", No").arg(m_order));
-    while (q.next())
-        m_keys << q.value(0).toLongLong();
+    if (m_order == QLatin1String("No")) {
+        // The keys come from the narrow number index, not from the wide member rows.
+        m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast INDEXED BY Gomast_IGono"));
+        if (m_keys.isEmpty())
+            m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast"));
+        std::sort(m_keys.begin(), m_keys.end());
+    } else {
+        m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast ORDER BY \"%1\", No").arg(m_order));
+    }
     endResetModel();
 }
 
