@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "AmountInput.h"
+
 #include "BasicItems.h"
 #include "CatalogueCodes.h"
 #include "CatalogueText.h"
@@ -26,18 +28,12 @@ const Info &info(Kind kind)
 
 bool parsePrice(const QString &text, double *value)
 {
-    const QString t = priceForEditing(text).trimmed();
-    if (t.isEmpty()) {
+    // An empty price box means a price of 0; otherwise the same digits-and-commas rule as a sale.
+    if (priceForEditing(text).trimmed().isEmpty()) {
         *value = 0;
         return true;
     }
-    if (t.size() > 15)
-        return false;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    *value = t.toDouble();
-    return true;
+    return AmountInput::parse(text, *value);
 }
 
 QString priceForEditing(const QString &text)
