@@ -379,6 +379,10 @@ private slots:
         QCOMPARE(mine.name, QStringLiteral("직원2"));
         QCOMPARE(mine.level, LoginState::Restricted);
         QVERIFY(PasswordHash::verify(mine.passwd, QStringLiteral("new")));
+        // The session follows the new name, so the login can open itself again.
+        QCOMPARE(LoginState::userName(), QStringLiteral("직원2"));
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QCOMPARE(entries, 2);
     }
 
     void unrestrictedLoginInTheList()

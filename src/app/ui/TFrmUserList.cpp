@@ -118,8 +118,14 @@ void TFrmUserList::btnEditClick()
         return;
     }
     TFrmUserInput entry(target, d, this);
-    if (m_runEntry(entry))
+    if (m_runEntry(entry)) {
+        // A login that renames itself stays itself: the session follows the new name.
+        if (target.name.compare(LoginState::userName(), Qt::CaseInsensitive) == 0) {
+            const Logins::Row saved = Logins::row(num);
+            LoginState::set(saved.name, LoginState::level());
+        }
         reload(num);
+    }
 }
 
 void TFrmUserList::btnDeleteClick()
