@@ -140,7 +140,7 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
         for (qint64 i = 1; i <= size.visits; ++i) {
             const QDate d = g.dayWithin(5 * 365);
             const int m = 1 + g.pick(size.members);
-            ins.add({gonoOf(m), names[m], g.pick(400), DateText::fromDate(d), DateText::monthKey(d),
+            ins.add({gonoOf(m), names[m], 1, DateText::fromDate(d), DateText::monthKey(d),
                      g.time(true), DateText::weekdayLetter(d)});
             progress("visits", i, size.visits);
         }
@@ -213,12 +213,12 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
         BulkInsert cash(db, QStringLiteral("Account"),
                         {"GDate", "GaejungCode", "GaejungName", "InOutText", "Inpay", "Outpay", "Janpay"});
         double balance = 0;
-        QDate d(2021, 12, 14);
-        const int perDay = qMax(1, size.cashEntries / (5 * 365));
+        const QDate first(2021, 12, 14);
+        const qint64 days = first.daysTo(g.today) + 1;
         for (int i = 1; i <= size.cashEntries; ++i) {
-            if (i % perDay == 0 && d < g.today)
-                d = d.addDays(1);
-            const int a = g.pick(accounts.size());
+            // Spread evenly over five years, in date order; takings outweigh the costs.
+            const QDate d = first.addDays(qint64(i - 1) * days / size.cashEntries);
+            const int a = g.pick(10) < 6 ? g.pick(2) : 2 + g.pick(3);
             const double amount = 1000.0 * (1 + g.pick(100));
             const double in = a < 2 ? amount : 0, out = a < 2 ? 0 : amount;
             balance += in - out;
