@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -260,9 +261,11 @@ QWidget *TFrmCustomer::buildMemberPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(bar);
-    layout->addLayout(upper, 1);
+    // The list and the detail panel keep their natural height; the history grids take the rest.
+    layout->addLayout(upper, 0);
     layout->addLayout(totals);
-    layout->addWidget(m_lower);
+    layout->addWidget(m_lower, 1);
+    m_lower->setMinimumHeight(150);
     return page;
 }
 
@@ -565,6 +568,9 @@ void TFrmCustomer::changeEvent(QEvent *event)
 void TFrmCustomer::FormActivate(bool firstShow)
 {
     if (firstShow) {
+        // The screen's own size first, for desktops whose window manager does not maximise.
+        if (QScreen *sc = screen())
+            setGeometry(sc->availableGeometry());
         if (!isMaximized())
             setWindowState(windowState() | Qt::WindowMaximized);
         m_pages->setCurrentIndex(0);
@@ -578,7 +584,6 @@ void TFrmCustomer::FormActivate(bool firstShow)
 void TFrmCustomer::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    m_lower->setFixedHeight(qMax(150, m_memberPage->height() - 415));
     updateBanners();
 }
 
