@@ -88,7 +88,7 @@ bool TableGridModel::load(const QString &where, const QVariantList &params, cons
 void TableGridModel::reload() { load(m_where, m_params, m_orderBy); }
 
 namespace {
-const int PageSize = 64;
+const int PageSize = 40; // about one screenful
 const int PagesKept = 64;
 } // namespace
 
