@@ -73,6 +73,7 @@ private slots:
     void lockedFileFailsCleanly();
     void innerRollbackUndoesTheCommand();
     void historyFollowsTheMemberNewestFirst();
+    void memberListFindsRowsAcrossPages();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -270,6 +271,37 @@ void TestDatastore::historyFollowsTheMemberNewestFirst()
     HistoryModel sales(db, QStringLiteral("Inout"));
     sales.setGono(QStringLiteral("A1"));
     QCOMPARE(sales.data(sales.index(0, sales.column(QStringLiteral("OutPay")))).toString(), QStringLiteral("1,234,567"));
+}
+
+void TestDatastore::memberListFindsRowsAcrossPages()
+{
+    TestHome home;
+    Database &db = home.db();
+    // Names in reverse of entry order, so that the two orders differ on every page.
+    for (int i = 1; i <= 150; ++i)
+        db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("%1").arg(i, 5, 10, QChar('0'))},
+                                             {QStringLiteral("Name"), QStringLiteral("회원%1").arg(1000 - i)},
+                                             {QStringLiteral("OutPay"), i * 1000}});
+    MemberListModel list(db);
+    QCOMPARE(list.rowCount(), 150);
+    QCOMPARE(list.rowOfGono(QStringLiteral("00120")), 119);
+    QCOMPARE(list.value(119, QStringLiteral("Gono")).toString(), QStringLiteral("00120"));
+    QCOMPARE(list.data(list.index(119, list.column(QStringLiteral("OutPay")))).toString(), QStringLiteral("120,000"));
+
+    list.setOrder(QStringLiteral("Name"));
+    QCOMPARE(list.rowOfGono(QStringLiteral("00150")), 0);
+    QCOMPARE(list.rowOfGono(QStringLiteral("00001")), 149);
+    QCOMPARE(list.value(149, QStringLiteral("Name")).toString(), QStringLiteral("회원999"));
+    QCOMPARE(list.rowOfGono(QStringLiteral("99999")), -1);
+
+    // Only a field of the table orders the list; anything else is entry order.
+    list.setOrder(QStringLiteral("Name; DROP TABLE Gomast"));
+    QCOMPARE(list.value(0, QStringLiteral("Gono")).toString(), QStringLiteral("00001"));
+
+    db.exec(QStringLiteral("DELETE FROM Gomast WHERE Gono = '00002'"));
+    list.reload();
+    QCOMPARE(list.rowCount(), 149);
+    QCOMPARE(list.value(1, QStringLiteral("Gono")).toString(), QStringLiteral("00003"));
 }
 
 QTEST_MAIN(TestDatastore)
