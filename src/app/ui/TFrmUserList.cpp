@@ -1,5 +1,6 @@
 #include "TFrmUserList.h"
 
+#include "core/ui/ListKeys.h"
 #include "TFrmUserInput.h"
 
 #include "app/Logins.h"
@@ -61,7 +62,7 @@ TFrmUserList::TFrmUserList(QWidget *parent) : QDialog(parent)
     connect(m_delete, &QPushButton::clicked, this, &TFrmUserList::btnDeleteClick);
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, &TFrmUserList::btnEditClick);
-    m_grid->installEventFilter(this);
+    new ListKeys(m_grid, [this] { btnInputClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); });
     m_grid->setFocus();
 
     m_runEntry = [](TFrmUserInput &entry) { return entry.exec() == QDialog::Accepted; };
@@ -161,14 +162,6 @@ bool TFrmUserList::handleKey(int key)
     case Qt::Key_Delete: btnDeleteClick(); return true;
     default: return false;
     }
-}
-
-bool TFrmUserList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress
-        && handleKey(static_cast<QKeyEvent *>(event)->key()))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmUserList::keyPressEvent(QKeyEvent *event)

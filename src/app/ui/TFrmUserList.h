@@ -29,7 +29,6 @@ public:
     void setEntryRunner(EntryRunner runner) { m_runEntry = std::move(runner); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

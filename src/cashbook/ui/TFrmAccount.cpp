@@ -1,5 +1,6 @@
 #include "TFrmAccount.h"
 
+#include "core/ui/ListKeys.h"
 #include "DateBox.h"
 #include "TFrmAccountDelete.h"
 #include "TFrmAccountInput.h"
@@ -85,7 +86,7 @@ TFrmAccount::TFrmAccount(Database &db, QWidget *parent) : QDialog(parent), m_db(
     const QList<int> widths{95, 50, 120, 230, 100, 100, 110};
     for (int i = 0; i < widths.size(); ++i)
         grid->setColumnWidth(i, widths[i]);
-    grid->installEventFilter(this);
+    new ListKeys(grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); });
     connect(grid, &QTableView::doubleClicked, this, &TFrmAccount::btnEditClick);
 
     auto *totals = new QGroupBox(QStringLiteral("기간 입출금 합계"), this);
@@ -224,16 +225,3 @@ void TFrmAccount::btnSaveClick()
     ExportDialog::run(this, table, windowTitle());
 }
 
-bool TFrmAccount::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: btnEditClick(); return true;
-        case Qt::Key_Insert: btnAddClick(); return true;
-        case Qt::Key_Delete: btnDeleteClick(); return true;
-        default: break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -47,9 +47,6 @@ public:
     // How a child dialog runs; tests replace it to drive the dialog without a modal loop.
     std::function<int(QDialog &)> runDialog;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void showList(qint64 selectNum = 0);
     Database &m_db;

@@ -1,5 +1,6 @@
 #include "TFrmGaejung.h"
 
+#include "core/ui/ListKeys.h"
 #include "cashbook/CashText.h"
 #include "core/Prompter.h"
 
@@ -67,7 +68,7 @@ TFrmGaejung::TFrmGaejung(Database &db, QWidget *parent) : QDialog(parent), m_acc
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->installEventFilter(this);
+    new ListKeys(grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); });
     btnAdd = new QPushButton(QStringLiteral("추가"), this);
     btnEdit = new QPushButton(QStringLiteral("수정"), this);
     btnDelete = new QPushButton(QStringLiteral("삭제"), this);
@@ -146,16 +147,3 @@ void TFrmGaejung::btnDeleteClick()
         Prompter::current().error(m_accounts.lastError());
 }
 
-bool TFrmGaejung::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: btnEditClick(); return true;
-        case Qt::Key_Insert: btnAddClick(); return true;
-        case Qt::Key_Delete: btnDeleteClick(); return true;
-        default: break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

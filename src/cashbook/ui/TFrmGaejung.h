@@ -49,9 +49,6 @@ public:
     // Runs the entry dialog; tests replace it to fill the dialog without a modal loop.
     std::function<bool(TFrmGaejungInput &)> runInput;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void edit(CashAccount account);
     CashAccounts m_accounts;

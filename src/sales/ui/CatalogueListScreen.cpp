@@ -1,5 +1,6 @@
 #include "CatalogueListScreen.h"
 
+#include "core/ui/ListKeys.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
@@ -26,7 +27,13 @@ CatalogueListScreen::CatalogueListScreen(Catalogue::Kind kind, const QString &ca
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->verticalHeader()->hide();
-    m_grid->installEventFilter(this);
+    new ListKeys(m_grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); },
+                 {{Qt::Key_Escape, [this] { reject(); return true; }},
+                  {Qt::Key_Space, [this] {
+                       if (m_searchable)
+                           search();
+                       return m_searchable;
+                   }}});
     connect(m_grid, &QTableView::doubleClicked, this, [this] { btnEditClick(); });
 
     m_buttons = new QHBoxLayout;
@@ -148,23 +155,3 @@ void CatalogueListScreen::btnDeleteClick()
     m_grid->setFocus();
 }
 
-bool CatalogueListScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Insert: btnAddClick(); return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: btnEditClick(); return true;
-        case Qt::Key_Delete: btnDeleteClick(); return true;
-        case Qt::Key_Escape: reject(); return true;
-        case Qt::Key_Space:
-            if (m_searchable) {
-                search();
-                return true;
-            }
-            break;
-        default: break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

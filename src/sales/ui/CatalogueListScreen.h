@@ -40,8 +40,6 @@ protected:
     QHBoxLayout *buttonRow() const { return m_buttons; }
     QPushButton *addButton(const QString &caption);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     Catalogue::Kind m_kind;
 
 private:

@@ -1,5 +1,6 @@
 #include "TFrmProInit.h"
 
+#include "core/ui/ListKeys.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
 
@@ -40,7 +41,8 @@ TFrmProInit::TFrmProInit(QWidget *parent) : QDialog(parent)
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(22);
         grid->horizontalHeader()->setStretchLastSection(true);
-        grid->installEventFilter(this);
+        new ListKeys(grid, [this, list] { addClick(list); }, [this, list] { editClick(list); },
+                     [this, list] { deleteClick(list); });
         if (model->rowCount() > 0)
             grid->selectRow(0);
         m_grids[int(list)] = grid;
@@ -114,20 +116,3 @@ void TFrmProInit::deleteClick(List list)
         refresh(list, -1, row);
 }
 
-bool TFrmProInit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        for (List list : Shown) {
-            if (watched != m_grids[int(list)])
-                continue;
-            switch (static_cast<QKeyEvent *>(event)->key()) {
-            case Qt::Key_Insert: addClick(list); return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: editClick(list); return true;
-            case Qt::Key_Delete: deleteClick(list); return true;
-            default: break;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

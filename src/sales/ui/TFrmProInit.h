@@ -22,9 +22,6 @@ public:
     void editClick(BasicItems::List list);
     void deleteClick(BasicItems::List list);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     qint64 currentNo(BasicItems::List list) const;
     void refresh(BasicItems::List list, qint64 selectNo, int fallbackRow);
