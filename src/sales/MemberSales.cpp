@@ -78,6 +78,21 @@ QString payKind(const QString &kind, bool pointsAllowed)
     return SalesText::Cash;
 }
 
+// The tail of every sale: the row appended, then the member's changed totals saved, both
+// inside the caller's transaction.
+bool appendWithTotals(Database &db, const QString &table, const QVariantMap &row, const MemberAccount &m,
+                      const QVariantMap &extra, QString &error, qint64 *savedNo)
+{
+    const qint64 id = db.insert(table, row);
+    if (id < 0 || !m.save(db, extra)) {
+        error = db.lastError();
+        return false;
+    }
+    if (savedNo)
+        *savedNo = id;
+    return true;
+}
+
 } // namespace
 
 double pointsFor(const QString &payGubun, double paid, const PointRates &rates)
@@ -113,21 +128,10 @@ bool saveGoods(Database &db, const QString &gono, const GoodsSaleForm &f, QStrin
                     {QStringLiteral("su"), su}, {QStringLiteral("OutPay"), charged}, {QStringLiteral("InPay"), paid},
                     {QStringLiteral("MiPay"), charged - paid}, {QStringLiteral("Point"), point},
                     {QStringLiteral("PayGubun"), kind}});
-        const qint64 id = db.insert(QStringLiteral("Inout"), row);
-        if (id < 0) {
-            error = db.lastError();
-            return false;
-        }
         m->outPay += charged;
         m->miPay += charged - paid;
         m->bonusJanPay += point;
-        if (!m->save(db)) {
-            error = db.lastError();
-            return false;
-        }
-        if (savedNo)
-            *savedNo = id;
-        return true;
+        return appendWithTotals(db, QStringLiteral("Inout"), row, *m, {}, error, savedNo);
     });
 }
 
@@ -148,24 +152,13 @@ bool saveCoupon(Database &db, const QString &gono, const CouponSaleForm &f, QStr
         row.insert(QVariantMap{{QStringLiteral("Gono"), m->gono}, {QStringLiteral("Name"), m->name},
                     {QStringLiteral("SangPumName"), f.sangPumName}, {QStringLiteral("OutPay"), amount},
                     {QStringLiteral("Cnt"), qint64(visits)}, {QStringLiteral("PayGubun"), payKind(f.payGubun, false)}});
-        const qint64 id = db.insert(QStringLiteral("Inout3"), row);
-        if (id < 0) {
-            error = db.lastError();
-            return false;
-        }
         m->outPay += amount;
         m->outCount += qint64(visits);
         m->janCount += qint64(visits);
         QVariantMap extra;
         if (m->janCount > 0)
             extra.insert(QStringLiteral("Status"), SalesText::True);
-        if (!m->save(db, extra)) {
-            error = db.lastError();
-            return false;
-        }
-        if (savedNo)
-            *savedNo = id;
-        return true;
+        return appendWithTotals(db, QStringLiteral("Inout3"), row, *m, extra, error, savedNo);
     });
 }
 
@@ -190,20 +183,10 @@ bool savePayment(Database &db, const QString &gono, const PaymentForm &f, QStrin
                     {QStringLiteral("Danga"), 0.0}, {QStringLiteral("su"), 0.0}, {QStringLiteral("OutPay"), 0.0},
                     {QStringLiteral("MiPay"), 0.0}, {QStringLiteral("InPay"), paid}, {QStringLiteral("Point"), point},
                     {QStringLiteral("PayGubun"), kind}});
-        const qint64 id = db.insert(QStringLiteral("Inout"), row);
-        if (id < 0) {
-            error = db.lastError();
-            return false;
-        }
         m->miPay -= paid;
         m->bonusJanPay += point;
-        if (!m->save(db, {{QStringLiteral("LastDate"), DateText::fromDate(Clock::today())}})) {
-            error = db.lastError();
-            return false;
-        }
-        if (savedNo)
-            *savedNo = id;
-        return true;
+        return appendWithTotals(db, QStringLiteral("Inout"), row, *m,
+                                {{QStringLiteral("LastDate"), DateText::fromDate(Clock::today())}}, error, savedNo);
     });
 }
 
