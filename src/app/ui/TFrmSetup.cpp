@@ -1,5 +1,6 @@
 #include "TFrmSetup.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 
 #include "app/BasicSettings.h"
@@ -138,16 +139,9 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
     og->addWidget(m_online, 4, 0, 1, 4);
     og->setColumnStretch(3, 1);
 
-    m_ok = new QPushButton(QStringLiteral("적용"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_cancel = new QPushButton(QStringLiteral("취소"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(true);
-    m_cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto *grid = new QGridLayout;
     grid->addWidget(reader, 0, 0);
@@ -156,7 +150,7 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
     grid->addWidget(other, 1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     new EntryKeys({m_reader, m_port, m_readStart, m_readEnd, m_cashRate, m_creditRate, m_printer, m_port2,
                    m_birthChk, m_backupChk, m_printerUse, m_backupPath, m_online},

@@ -1,5 +1,6 @@
 #include "TFrmUser.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 
 #include "app/BusinessDetails.h"
@@ -40,19 +41,12 @@ TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::op
     form->addRow(QStringLiteral("주  소"), address);
     form->addRow(QString(), m_edits.value(QStringLiteral("Juso2")));
 
-    m_ok = new QPushButton(QStringLiteral("적용"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_cancel = new QPushButton(QStringLiteral("취소"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(true);
-    m_cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     new EntryKeys(order, m_ok, this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmUser::btnOkClick);

@@ -1,5 +1,6 @@
 #include "TFrmUserInput.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 
 #include "core/LoginState.h"
@@ -63,25 +64,18 @@ TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rig
         e->setPlaceholderText(hint);
     }
 
-    m_ok = new QPushButton(QStringLiteral("적용"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_cancel = new QPushButton(QStringLiteral("취소"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(true);
-    m_cancel->setAutoDefault(false);
+    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("성명"), m_name);
     form->addRow(QStringLiteral("사용권한"), m_level);
     form->addRow(QStringLiteral("비밀번호"), m_pw1);
     form->addRow(QStringLiteral("확인"), m_pw2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     new EntryKeys({m_name, m_level, m_pw1, m_pw2}, m_ok, this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmUserInput::btnOkClick);

@@ -1,5 +1,6 @@
 #include "TFrmGaejung.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/ListKeys.h"
 #include "cashbook/CashText.h"
 #include "core/Prompter.h"
@@ -26,21 +27,16 @@ TFrmGaejungInput::TFrmGaejungInput(const CashAccount &account, QWidget *parent) 
     cbKind = new QComboBox(this);
     cbKind->addItems({CashText::Income, CashText::Expense});
     cbKind->setCurrentText(account.kind.isEmpty() ? CashText::Expense : account.kind);
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    const ApplyCancel buttons = ApplyCancel::create(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("계정코드"), edtCode);
     form->addRow(QStringLiteral("계정내용"), edtName);
     form->addRow(QStringLiteral("계정구분"), cbKind);
-    auto *bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(btnOk);
-    bl->addWidget(btnCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
-    lay->addLayout(bl);
-    btnOk->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    lay->addLayout(buttons.row);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtName, &QLineEdit::returnPressed, cbKind, qOverload<>(&QWidget::setFocus));

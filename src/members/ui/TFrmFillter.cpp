@@ -1,5 +1,6 @@
 #include "TFrmFillter.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "FormKeys.h"
 
 #include <QFormLayout>
@@ -19,21 +20,13 @@ TFrmFillter::TFrmFillter(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("시작 조건"), edtStart);
     form->addRow(QStringLiteral("종료 조건"), edtEnd);
-    auto *ok = new QPushButton(QStringLiteral("적용"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {ok, cancel})
-        b->setAutoDefault(false);
+    const ApplyCancel buttons = ApplyCancel::create(this);
+    QPushButton *ok = buttons.ok;
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     auto *keys = new FormKeys(this);
     keys->watch(edtStart);
     keys->watch(edtEnd);

@@ -1,5 +1,6 @@
 #include "CatalogueEntry.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
@@ -19,21 +20,14 @@ CatalogueEntry::CatalogueEntry(Catalogue::Kind kind, qint64 no, const QString &c
     if (no >= 0)
         m_row = Catalogue::row(Database::current(), kind, no);
     m_form = new QFormLayout;
-    m_ok = new QPushButton(QStringLiteral("적용"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_cancel = new QPushButton(QStringLiteral("취소"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    const ApplyCancel buttons = ApplyCancel::create(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &QPushButton::clicked, this, &CatalogueEntry::btnOkClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 QLineEdit *CatalogueEntry::codeBox(const QString &label)

@@ -1,5 +1,6 @@
 #include "TFrmDayInPrint.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "core/Prompter.h"
 #include "datastore/GridModels.h"
 
@@ -35,18 +36,14 @@ TFrmDayInPrint::TFrmDayInPrint(const Tickets::Sale &sale, QWidget *parent) : QDi
     form->addRow(QStringLiteral("인 원 수"), m_persons);
     form->addRow(QStringLiteral("합계금액"), m_total);
 
-    auto *ok = m_ok = new QPushButton(QStringLiteral("적용"), this);
-    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
-    connect(ok, &QPushButton::clicked, this, &TFrmDayInPrint::btnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    m_ok = buttons.ok;
+    connect(m_ok, &QPushButton::clicked, this, &TFrmDayInPrint::btnOkClick);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *box = new QVBoxLayout(this);
     box->addLayout(form);
-    box->addLayout(buttons);
+    box->addLayout(buttons.row);
 
     for (QLineEdit *e : {m_name, m_price, m_persons})
         e->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "TFrmRegistry.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "SalesEntry.h"
 
 #include "sales/AmountInput.h"
@@ -132,21 +133,13 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
     row(QStringLiteral("입금액"), edtInPay);
     row(QStringLiteral("잔금"), edtMiPay);
 
-    auto *ok = new QPushButton(QStringLiteral("적용"), this);
-    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    const ApplyCancel buttons = ApplyCancel::create(this);
+    QPushButton *ok = buttons.ok;
     connect(ok, &QPushButton::clicked, this, &TFrmRegistry::btnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     m_order->setFields({edtGDate, edtProgram, edtDamdang, edtStartDate, edtEndDate, edtStartTime, edtEndTime,
                         edtOutPay, cmbPayGubun, edtInPay, ok});

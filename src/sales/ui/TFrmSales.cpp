@@ -1,5 +1,6 @@
 #include "TFrmSales.h"
 
+#include "core/ui/ApplyCancel.h"
 #include "SalesEntry.h"
 
 #include "sales/AmountInput.h"
@@ -48,19 +49,10 @@ QString memberName(const QString &gono)
 // "적용" and "취소" under the boxes; returns the "적용" button.
 QPushButton *addButtons(QDialog *dialog, QVBoxLayout *layout)
 {
-    auto *ok = new QPushButton(QStringLiteral("적용"), dialog);
-    auto *cancel = new QPushButton(QStringLiteral("취소"), dialog);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    return ok;
+    const ApplyCancel buttons = ApplyCancel::create(dialog);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    layout->addLayout(buttons.row);
+    return buttons.ok;
 }
 
 struct Rows {
