@@ -113,12 +113,15 @@ qint64 edit(Database &db, List list, qint64 no)
 bool remove(Database &db, List list, qint64 no)
 {
     const Info &i = info(list);
-    if (no < 0 || !exists(db, i, no))
-        return false;
-    if (!Prompter::current().confirm(i.deleteQuestion))
+    return no >= 0 && exists(db, i, no) && removeAsked(db, i.table, no, i.deleteQuestion);
+}
+
+bool removeAsked(Database &db, const QString &table, qint64 no, const QString &question)
+{
+    if (!Prompter::current().confirm(question))
         return false;
     Transaction tx(db);
-    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(i.table), {no}) || !tx.commit()) {
+    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(table), {no}) || !tx.commit()) {
         Prompter::current().error(db.lastError());
         return false;
     }

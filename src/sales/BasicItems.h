@@ -33,4 +33,7 @@ qint64 edit(Database &db, List list, qint64 no);
 // Asks the list's question; Yes deletes. False when nothing was deleted.
 bool remove(Database &db, List list, qint64 no);
 
+// Deletes row no of a catalogue table after the Yes/No question; the store's error is shown.
+bool removeAsked(Database &db, const QString &table, qint64 no, const QString &question);
+
 } // namespace BasicItems

@@ -148,16 +148,7 @@ qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *err
 bool remove(Database &db, Kind kind, qint64 no)
 {
     const Info &i = info(kind);
-    if (no < 0 || row(db, kind, no).isEmpty())
-        return false;
-    if (!Prompter::current().confirm(i.deleteQuestion))
-        return false;
-    Transaction tx(db);
-    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(i.table), {no}) || !tx.commit()) {
-        Prompter::current().error(db.lastError());
-        return false;
-    }
-    return true;
+    return no >= 0 && !row(db, kind, no).isEmpty() && BasicItems::removeAsked(db, i.table, no, i.deleteQuestion);
 }
 
 qint64 goodsAtOrAfter(Database &db, const QString &text)
