@@ -50,8 +50,8 @@ inline const QString LockerBoard = QStringLiteral("lockerBoard");          // wi
 // Args::row of the photo command: which of the three photo buttons was pressed.
 enum PhotoAction { PhotoImport = 0 /* "사진" */, PhotoCapture = 1 /* "캠" */, PhotoDelete = 2 /* "삭제" */ };
 
-// The "lockerBoard" widget may have a signal closeRequested() (its "닫기": back to the member
-// tab), a signal membersChanged() (a member's locker changed) and a slot reload(); the member
-// screen connects whichever exist.
+// The "lockerBoard" widget has a property gono (the member the screen shows), the signals
+// closeRequested() (its "닫기": back to the member tab) and membersChanged() (a member's locker
+// changed), and a slot refresh().
 
 } // namespace MemberCommands

@@ -58,7 +58,7 @@ private slots:
         button(&board, "<<-- 보기")->click();
         QCOMPARE(board.pageShown(), 0);
 
-        QSignalSpy changed(&board, &LockerBoard::changed);
+        QSignalSpy changed(&board, &LockerBoard::membersChanged);
         p.answers << false;
         board.initButton()->click();
         QCOMPARE(p.last(), Lockers::InitialiseQuestion);

@@ -102,14 +102,9 @@ TFrmCustomer::TFrmCustomer(QWidget *parent) : QDialog(parent)
     m_lockerBoard = MemberCommands::createWidget(MemberCommands::LockerBoard, lockerTab);
     if (m_lockerBoard) {
         ll->addWidget(m_lockerBoard);
-        // The board may ask to go back to the member tab and tell that members changed.
-        const QMetaObject *mo = m_lockerBoard->metaObject();
-        if (mo->indexOfSignal("closeRequested()") >= 0)
-            connect(m_lockerBoard, SIGNAL(closeRequested()), this, SLOT(showMemberTab()));
-        if (mo->indexOfSignal("membersChanged()") >= 0)
-            connect(m_lockerBoard, SIGNAL(membersChanged()), this, SLOT(membersChangedElsewhere()));
-        else if (mo->indexOfSignal("changed()") >= 0)
-            connect(m_lockerBoard, SIGNAL(changed()), this, SLOT(membersChangedElsewhere()));
+        // The board asks to go back to the member tab and tells when members changed.
+        connect(m_lockerBoard, SIGNAL(closeRequested()), this, SLOT(showMemberTab()));
+        connect(m_lockerBoard, SIGNAL(membersChanged()), this, SLOT(membersChangedElsewhere()));
     } else {
         ll->addWidget(new QLabel(QStringLiteral("라카 관리"), lockerTab));
     }
@@ -381,9 +376,8 @@ void TFrmCustomer::memberChanged()
     for (HistoryModel *h : {m_visits, m_regist, m_sales, m_coupons, m_lockers})
         h->setGono(gono);
     // The locker board gives its dialog to the member shown here.
-    setProperty("gono", currentGono());
-    if (m_lockerBoard && m_lockerBoard->metaObject()->indexOfMethod("setGono(QString)") >= 0)
-        QMetaObject::invokeMethod(m_lockerBoard, "setGono", Q_ARG(QString, currentGono()));
+    if (m_lockerBoard)
+        m_lockerBoard->setProperty("gono", currentGono());
 }
 
 void TFrmCustomer::loadPhoto(const QString &imgpath)
@@ -449,7 +443,7 @@ void TFrmCustomer::afterCommand(bool changed)
         return;
     reloadMembers();
     reloadHistories();
-    if (m_lockerBoard && m_lockerBoard->metaObject()->indexOfMethod("refresh()") >= 0)
+    if (m_lockerBoard)
         QMetaObject::invokeMethod(m_lockerBoard, "refresh");
 }
 

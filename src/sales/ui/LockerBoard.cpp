@@ -133,7 +133,7 @@ void LockerBoard::btnInitClick()
         const QString error = Lockers::initialise(Database::current());
         if (!error.isEmpty())
             Prompter::current().error(error);
-        emit changed();
+        emit membersChanged();
     }
     refresh();
 }
@@ -142,11 +142,7 @@ void LockerBoard::cellDoubleClicked(int row, int column)
 {
     if (!m_hasLockers || LoginState::level() == LoginState::Minimal)
         return;
-    // The member screen may keep its current member on itself rather than on the board.
-    QString member = m_gono;
-    for (QWidget *w = parentWidget(); member.isEmpty() && w; w = w->parentWidget())
-        member = w->property("gono").toString();
-    if (LockerDialog::run(this, Lockers::numberAt(m_page, row, column), member))
-        emit changed();
+    if (LockerDialog::run(this, Lockers::numberAt(m_page, row, column), m_gono))
+        emit membersChanged();
     showPage(m_page);
 }

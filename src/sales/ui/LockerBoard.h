@@ -8,8 +8,8 @@ class QTableWidget;
 // The "라카 관리 " tab of the member screen: one page of 10 x 27 lockers, six pages, creation,
 // initialisation, and the locker dialog on a double click for the current member.
 //
-// The member screen tells the board its current member through the property "gono"
-// (setProperty("gono", ...) or setGono), and refreshes its member list on changed().
+// The member screen tells the board its current member through the property "gono" and
+// refreshes its member list on membersChanged().
 class LockerBoard : public QWidget
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public slots:
     void cellDoubleClicked(int row, int column);
 
 signals:
-    void changed();        // members' locker numbers may have changed
+    void membersChanged(); // members' locker numbers may have changed
     void closeRequested(); // "닫기": back to the member tab
 
 protected:
