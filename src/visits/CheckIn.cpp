@@ -1,5 +1,6 @@
 #include "CheckIn.h"
 
+#include "members/MemberRules.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
@@ -129,11 +130,8 @@ Outcome decideCoupon(const Facts &f)
 
 QString periodDateRefusal(const QString &startDate, const QString &endDate)
 {
-    if (!DateText::looksLikeDate(startDate))
-        return QStringLiteral("등록된 프로그램이 없거나.\r\r회원의 시작일에 문제가 있습니다.");
-    if (!DateText::looksLikeDate(endDate))
-        return QStringLiteral("등록된 프로그램이 없거나.\r\r회원의 종료일에 문제가 있습니다.");
-    return {};
+    // The member screen's own refusal, for callers that reach the check-in without it.
+    return MemberRules::visitRefusal(QStringLiteral("기간회원"), startDate, endDate);
 }
 
 bool greetsBirthday(const QString &yBirthDay, const QDate &today, int birthChk)
