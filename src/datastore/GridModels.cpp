@@ -45,6 +45,12 @@ QVariant TableGridModel::data(const QModelIndex &idx, int role) const
     return gridCell(m_table->field(record().fieldName(idx.column())), QSqlQueryModel::data(idx, Qt::DisplayRole), role);
 }
 
+QString columnTitle(const Schema::Table &table, const QString &field)
+{
+    const Schema::Field *f = table.field(field);
+    return f && !f->label.isEmpty() ? f->label : field;
+}
+
 QVariant gridCell(const Schema::Field *f, const QVariant &raw, int role)
 {
     const bool money = f && Schema::isMoney(*f);
@@ -58,11 +64,8 @@ QVariant gridCell(const Schema::Field *f, const QVariant &raw, int role)
 
 QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        const QString name = record().fieldName(section);
-        const Schema::Field *f = m_table->field(name);
-        return f && !f->label.isEmpty() ? f->label : name;
-    }
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return columnTitle(*m_table, record().fieldName(section));
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 
@@ -216,11 +219,8 @@ QVariant MemberListModel::data(const QModelIndex &idx, int role) const
 
 QVariant MemberListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_record.count()) {
-        const QString name = m_record.fieldName(section);
-        const Schema::Field *f = m_table->field(name);
-        return f && !f->label.isEmpty() ? f->label : name;
-    }
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_record.count())
+        return columnTitle(*m_table, m_record.fieldName(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -89,5 +89,8 @@ private:
 // Money as the grids show it: ",0." (thousands separators, no decimals).
 QString formatMoney(double value);
 
+// A column's title: the field's label, or its name when it has none.
+QString columnTitle(const Schema::Table &table, const QString &field);
+
 // A cell as every grid shows it: money with separators and right-aligned, counts right-aligned.
 QVariant gridCell(const Schema::Field *field, const QVariant &raw, int role);
