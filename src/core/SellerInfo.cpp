@@ -1,7 +1,7 @@
 #include "SellerInfo.h"
 
 #include "Paths.h"
-#include "members/textutil/Cp949.h"
+#include "textutil/Cp949.h"
 
 #include <QFile>
 #include <QHash>

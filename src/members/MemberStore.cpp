@@ -6,7 +6,7 @@
 #include "core/Paths.h"
 #include "datastore/Database.h"
 #include "datastore/schema/Schema.h"
-#include "members/textutil/Cp949.h"
+#include "textutil/Cp949.h"
 
 #include <QFile>
 #include <QFileInfo>

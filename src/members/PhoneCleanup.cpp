@@ -2,7 +2,7 @@
 
 #include "core/Prompter.h"
 #include "datastore/Database.h"
-#include "members/textutil/Phone.h"
+#include "textutil/Phone.h"
 
 #include <QSqlQuery>
 

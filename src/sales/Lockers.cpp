@@ -240,16 +240,4 @@ QString deleteMemberNumber(Database &db, const QString &gono, bool *changed)
     return error;
 }
 
-bool releaseMember(Database &db, const QString &gono)
-{
-    if (gono.trimmed().isEmpty())
-        return true;
-    Transaction tx(db);
-    bool ok = tx.ok();
-    if (const auto locker = rentedBy(db, gono))
-        ok = ok && freeLocker(db, *locker);
-    ok = ok && db.exec(QStringLiteral("DELETE FROM RacaUsed WHERE gono = :Gono"), QVariantMap{{QStringLiteral(":Gono"), gono}});
-    return ok && tx.commit();
-}
-
 } // namespace Lockers

@@ -62,8 +62,4 @@ inline const QString SecondLockerRefusal = QStringLiteral("이미 다른 라카�
 inline const QString InitialiseQuestion = QStringLiteral("락커의 모든 자료가 삭제됩니다.\r\r삭제 할까요?");
 inline const QString MemberGoneQuestion = QStringLiteral("고객을 찾을 수 없습니다.\r\n라카를 회수할까요?");
 
-// A member's deletion frees the member's locker (no history row) and removes the member's
-// locker history. Runs inside the caller's transaction when there is one.
-bool releaseMember(Database &db, const QString &gono);
-
 } // namespace Lockers

@@ -8,7 +8,7 @@
 #include "core/Paths.h"
 #include "core/SellerInfo.h"
 #include "core/Settings.h"
-#include "members/textutil/Cp949.h"
+#include "textutil/Cp949.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "members/textutil/Phone.h"
-#include "members/textutil/TextRoutines.h"
+#include "textutil/Phone.h"
+#include "textutil/TextRoutines.h"
 
 #include <QTest>
 

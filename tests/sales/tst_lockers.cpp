@@ -216,17 +216,6 @@ private slots:
         QCOMPARE(refusal, cleared ? QString() : Lockers::DeleteNumberRefusal);
         QCOMPARE(racaNoOf(home.db(), "00001"), cleared ? QString() : racaNo);
     }
-
-    void memberDeletionReleases()
-    {
-        TestHome home;
-        Lockers::create(home.db());
-        addMember(home.db(), "00001", "홍길동");
-        rent(home.db(), 10000);
-        QVERIFY(Lockers::releaseMember(home.db(), "00001"));
-        QVERIFY(!Lockers::find(home.db(), 541)->status);
-        QCOMPARE(historyRows(home.db()), 0);
-    }
 };
 
 QTEST_MAIN(TestLockers)

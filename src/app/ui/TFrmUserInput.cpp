@@ -6,7 +6,7 @@
 #include "core/LoginState.h"
 #include "core/Prompter.h"
 #include "datastore/schema/Schema.h"
-#include "members/textutil/Cp949.h"
+#include "textutil/Cp949.h"
 
 #include <QComboBox>
 #include <QFormLayout>

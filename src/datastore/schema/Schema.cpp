@@ -1,6 +1,6 @@
 #include "Schema.h"
 
-#include "members/textutil/Cp949.h"
+#include "textutil/Cp949.h"
 
 namespace Schema {
 

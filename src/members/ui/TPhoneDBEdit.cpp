@@ -1,6 +1,6 @@
 #include "TPhoneDBEdit.h"
 
-#include "members/textutil/Phone.h"
+#include "textutil/Phone.h"
 
 #include <QKeyEvent>
 
