@@ -72,12 +72,11 @@ bool generate(const QString &programDir, const ClubSize &size, QString *error)
     Paths::setProgramDir(programDir);
     Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
     Database db(QStringLiteral("generator"));
-    const auto created = SchemaSetup::createMissingTables(db);
+    const auto created = SchemaSetup::start(db);
     if (!created.ok) {
         *error = created.fatalMessage;
         return false;
     }
-    SchemaSetup::upgradeOldTables(db, created);
     db.exec(QStringLiteral("PRAGMA synchronous=OFF")); // the generator's own bulk load only
     Gen g;
     Transaction tx(db);

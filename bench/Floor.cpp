@@ -10,7 +10,7 @@ Floor::Floor(const QString &file)
         std::exit(2);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA journal_mode=PERSIST");
     exec("PRAGMA synchronous=FULL");
 }
 

@@ -66,8 +66,7 @@ QList<Operation> operations(int members)
     ops << Operation{QStringLiteral("start-up to a ready data store"),
                      [](Database &) {
                          Database db(QStringLiteral("startup"));
-                         const auto created = SchemaSetup::createMissingTables(db);
-                         SchemaSetup::upgradeOldTables(db, created);
+                         SchemaSetup::start(db);
                      },
                      [](Floor &) {
                          Floor f(Paths::databaseFile());

@@ -3,8 +3,10 @@
 //
 //   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
 //   corvane-bench run DIR [--json]             time every operation on the club in DIR
+//   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
 
 #include "ClubGenerator.h"
+#include "Durability.h"
 #include "Floor.h"
 #include "Operations.h"
 
@@ -123,6 +125,8 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(ClubSize::scaled(at > 0 ? args[at + 1].toDouble() : 1.0).key()));
         return 0;
     }
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] | key [--scale S]\n");
+    if (args.size() >= 2 && args[1] == QLatin1String("durability"))
+        return durabilityBench(args.size() >= 3 ? args[2] : QString());
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] | key [--scale S] | durability [FILE]\n");
     return 2;
 }

@@ -22,6 +22,15 @@ void bindAll(QSqlQuery &q, const QVariantList &params)
         q.addBindValue(p);
 }
 
+// The journal under which a commit is in the main file when it returns.
+constexpr const char *JournalMode = "PERSIST";
+
+sqlite3 *rawHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+}
+
 void bindAll(QSqlQuery &q, const QVariantMap &named)
 {
     for (auto it = named.cbegin(); it != named.cend(); ++it)
@@ -47,12 +56,13 @@ Database &Database::current()
 bool Database::hasCurrent() { return currentDb() != nullptr; }
 void Database::setCurrent(Database *db) { currentDb() = db; }
 
-bool Database::open(const QString &file)
+bool Database::open(const QString &file, bool checkFirst)
 {
     close();
     m_file = file;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         m_lastError = QStringLiteral("볼랜드 데이터 베이스 엔진를 설치하세요.");
+        m_failure = Failure::Other;
         return false;
     }
     {
@@ -72,7 +82,34 @@ bool Database::open(const QString &file)
         return false;
     }
     probe.finish();
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+    // Before anything below writes (the journal mode lives in the file's header).
+    if (checkFirst && !quickCheck()) {
+        close();
+        return false;
+    }
+    // SQLite falls back to reading a file it may not write; every later save would fail.
+    if (sqlite3 *raw = rawHandle(handle()); raw && sqlite3_db_readonly(raw, "main") == 1) {
+        noteFailure(Failure::ReadOnly, QStringLiteral("attempt to write a readonly database"));
+        close();
+        return false;
+    }
+    // A rollback journal puts every commit into the main file before it returns; under WAL it
+    // would sit in the -wal file until a checkpoint, and a copy of the main file would miss it.
+    QSqlQuery mode(handle());
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(JournalMode)))) {
+        noteError(mode.lastError());
+        close();
+        return false;
+    }
+    const QString journal = mode.next() ? mode.value(0).toString() : QString();
+    mode.finish();
+    if (journal.compare(QLatin1String(JournalMode), Qt::CaseInsensitive) != 0) {
+        // Still WAL: another connection holds the file open in that mode.
+        noteFailure(Failure::Busy, QStringLiteral("journal_mode stays %1").arg(journal));
+        close();
+        return false;
+    }
+    for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         QSqlQuery q(handle());
         if (!q.exec(QString::fromLatin1(pragma))) {
             noteError(q.lastError());
@@ -81,6 +118,25 @@ bool Database::open(const QString &file)
         }
     }
     return true;
+}
+
+bool Database::quickCheck()
+{
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        noteError(q.lastError());
+        return false;
+    }
+    QStringList problems;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            problems << line;
+    }
+    if (problems.isEmpty())
+        return true;
+    noteFailure(Failure::Damaged, problems.mid(0, 3).join(QLatin1Char('\n')));
+    return false;
 }
 
 void Database::close()
@@ -110,15 +166,47 @@ void Database::setBusyTimeout(int milliseconds)
 
 void Database::noteError(const QSqlError &error)
 {
-    const QString code = error.nativeErrorCode();
-    m_busy = code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("517")
-        || code == QLatin1String("261") || code == QLatin1String("262");
-    const QString headline = m_busy ? DataText::Busy : DataText::Failed;
-    m_lastError = headline + QStringLiteral("\r\r(") + error.text().trimmed() + QLatin1Char(')');
+    // Extended result codes carry the primary code in their low byte.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    Failure failure = Failure::Other;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: failure = Failure::Busy; break;
+    case SQLITE_FULL: failure = Failure::DiskFull; break;
+    case SQLITE_READONLY: failure = Failure::ReadOnly; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: failure = Failure::Damaged; break;
+    default: break;
+    }
+    noteFailure(failure, error.text().trimmed());
+}
+
+void Database::noteFailure(Failure failure, const QString &engineText)
+{
+    m_failure = failure;
+    m_engineText = engineText;
+    m_lastError = DataText::headline(failure) + QStringLiteral("\r\r(") + engineText + QLatin1Char(')');
+}
+
+bool Database::inAutocommit() const
+{
+    sqlite3 *raw = rawHandle(handle());
+    return raw && sqlite3_get_autocommit(raw) != 0;
+}
+
+bool Database::transactionLost() const
+{
+    // SQLite rolls the whole transaction back itself on some failures (a full disk, an I/O
+    // error); what follows would then commit statement by statement, unprotected.
+    return m_depth > 0 && inAutocommit();
 }
 
 bool Database::run(QSqlQuery &q)
 {
+    if (transactionLost()) {
+        m_failed = true;
+        return false; // the failure that ended the transaction stays the one reported
+    }
     if (q.exec())
         return true;
     noteError(q.lastError());
@@ -226,8 +314,7 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
 QVector<qint64> Database::integers(const QString &sql)
 {
     QVector<qint64> out;
-    const QVariant h = handle().driver() ? handle().driver()->handle() : QVariant();
-    sqlite3 *raw = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+    sqlite3 *raw = rawHandle(handle());
     if (!raw) {
         QSqlQuery q = select(sql);
         while (q.next())
@@ -237,7 +324,7 @@ QVector<qint64> Database::integers(const QString &sql)
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
-        m_lastError = DataText::Failed + QStringLiteral("\r\r(") + QString::fromUtf8(sqlite3_errmsg(raw)) + QLatin1Char(')');
+        noteFailure(Failure::Other, QString::fromUtf8(sqlite3_errmsg(raw)));
         return out;
     }
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -265,7 +352,7 @@ bool Database::begin()
 {
     if (m_depth == 0) {
         if (!isOpen()) {
-            m_lastError = DataText::Failed;
+            noteFailure(Failure::Other, QStringLiteral("the data store is not open"));
             return false;
         }
         // IMMEDIATE takes the write lock now, so a locked file fails here, before any write.
@@ -289,6 +376,10 @@ bool Database::commit()
     QSqlQuery q(handle());
     if (m_failed) {
         q.exec(QStringLiteral("ROLLBACK"));
+        m_failed = false;
+        return false;
+    }
+    if (inAutocommit()) { // already rolled back by SQLite: the failure that did it is reported
         m_failed = false;
         return false;
     }
@@ -328,4 +419,15 @@ bool Transaction::commit()
         return false;
     m_done = true;
     return m_db.commit();
+}
+
+QString DataText::headline(Database::Failure failure)
+{
+    switch (failure) {
+    case Database::Failure::Busy: return Busy;
+    case Database::Failure::DiskFull: return DiskFull;
+    case Database::Failure::ReadOnly: return ReadOnly;
+    case Database::Failure::Damaged: return Damaged;
+    default: return Failed;
+    }
 }

@@ -8,7 +8,8 @@
 #include <QVector>
 
 // The one connection to corvane.sqlite. Every command that writes runs inside a Transaction;
-// a commit returns only when the change is on disk (WAL, synchronous=FULL).
+// a commit returns only when the change is in corvane.sqlite itself (rollback journal,
+// synchronous=FULL), so a copy of that one file taken at any moment holds every finished command.
 class Database
 {
 public:
@@ -23,8 +24,12 @@ public:
     static void setCurrent(Database *db);
 
     // Opens (creating when missing) and checks the file is a database; never writes to a file
-    // that is not one.
-    bool open(const QString &file);
+    // that is not one, nor (checkFirst) to one that fails the quick check, nor to one it may
+    // only read.
+    bool open(const QString &file, bool checkFirst = false);
+    // SQLite's quick check of the whole file: false (and lastFailure() Damaged) when it finds
+    // damage, so nothing is written into a damaged file.
+    bool quickCheck();
     void close();
     bool isOpen() const;
     QString fileName() const { return m_file; }
@@ -51,9 +56,14 @@ public:
     bool tableExists(const QString &table);
     QStringList columns(const QString &table);
 
+    // What a failure comes down to, for the message the user sees.
+    enum class Failure { None, Busy, DiskFull, ReadOnly, Damaged, Other };
+
     // The last failure as a Korean headline with the technical reason under it.
     QString lastError() const { return m_lastError; }
-    bool lastErrorWasBusy() const { return m_busy; }
+    bool lastErrorWasBusy() const { return m_failure == Failure::Busy; }
+    Failure lastFailure() const { return m_failure; }
+    QString lastEngineText() const { return m_engineText; }
 
     // Transactions: guards nest, only the outermost commits. Prefer Transaction below.
     bool begin();
@@ -64,12 +74,16 @@ public:
 private:
     friend class Transaction;
     bool run(QSqlQuery &q);
+    bool transactionLost() const;
+    bool inAutocommit() const;
     void noteError(const QSqlError &error);
+    void noteFailure(Failure failure, const QString &engineText);
 
     QString m_connection;
     QString m_file;
     QString m_lastError;
-    bool m_busy = false;
+    QString m_engineText;
+    Failure m_failure = Failure::None;
     int m_depth = 0;
     bool m_failed = false; // an inner guard gave up: the outermost rolls back
 };
@@ -96,4 +110,9 @@ private:
 namespace DataText {
 inline const QString Busy = QStringLiteral("다른 프로그램이 자료를 사용하고 있어 저장하지 못했습니다.\r\r잠시 후 다시 하세요.");
 inline const QString Failed = QStringLiteral("자료를 저장하지 못했습니다.");
+inline const QString DiskFull = QStringLiteral("디스크에 빈 공간이 없어 자료를 저장하지 못했습니다.\r\r필요 없는 파일을 지워 공간을 만든 뒤 다시 하세요.");
+inline const QString ReadOnly = QStringLiteral("데이터 파일이 읽기 전용이라 자료를 저장할 수 없습니다.\r\r데이터 파일과 폴더의 읽기 전용 설정(쓰기 권한)을 풀고 다시 하세요.");
+inline const QString Damaged = QStringLiteral("데이터 파일이 손상되었습니다.\r\r더 이상 쓰지 말고 백업 파일로 복원하세요.");
+// The headline of a failure, as the user reads it.
+QString headline(Database::Failure failure);
 } // namespace DataText

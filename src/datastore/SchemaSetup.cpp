@@ -46,12 +46,13 @@ QSet<QString> existingIndexes(Database &db)
     return out;
 }
 
-void createMissingIndexes(Database &db, const Schema::Table &t, const QSet<QString> &existing)
+bool createMissingIndexes(Database &db, const Schema::Table &t, const QSet<QString> &existing)
 {
     const QStringList sql = Schema::createIndexSql(t);
     for (int i = 0; i < t.indexes.size(); ++i)
-        if (!existing.contains(t.sqlIndexName(t.indexes[i]).toLower()))
-            db.exec(sql[i]); // an index on a field an old table still lacks comes after the upgrade
+        if (!existing.contains(t.sqlIndexName(t.indexes[i]).toLower()) && !db.exec(sql[i]))
+            return false;
+    return true;
 }
 
 QList<Column> columnsOf(Database &db, const QString &table)
@@ -114,60 +115,43 @@ bool rebuild(Database &db, const Schema::Table &def, const QList<Column> &old)
         && db.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(temp, def.name));
 }
 
-} // namespace
-
-Outcome createMissingTables(Database &db)
+// Every missing table with its indexes, and the default settings row. Inside the caller's
+// transaction; false on the first statement that fails.
+bool createTables(Database &db, Outcome &out)
 {
-    Outcome out;
-    const QString dataDir = Paths::ensureDataDirEntry();
-    if (dataDir.trimmed().isEmpty())
-        return {false, UnknownDir};
-    if (!QDir().mkpath(dataDir))
-        return {false, CannotCreateDir};
-    if (!db.open(Paths::databaseFile())) {
-        if (db.lastError().startsWith(QStringLiteral("볼랜드")))
-            return {false, db.lastError()};
-        return {false, QStringLiteral("데이터 파일을 열 수 없습니다.\r\r%1\r\r%2").arg(QDir::toNativeSeparators(db.fileName()), db.lastError())};
-    }
-
-    Transaction tx(db);
-    if (!tx.ok())
-        return {false, db.lastError()};
-
     // The cash book was once keyed "No"; its entry numbers live on under "Num".
     if (db.tableExists(QStringLiteral("Account"))) {
         const QList<Column> cols = columnsOf(db, QStringLiteral("Account"));
-        if (findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num")))
-            db.exec(QStringLiteral("ALTER TABLE \"Account\" RENAME COLUMN \"No\" TO \"Num\""));
+        if (findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num"))
+            && !db.exec(QStringLiteral("ALTER TABLE \"Account\" RENAME COLUMN \"No\" TO \"Num\"")))
+            return false;
     }
-
     const auto tables = allColumns(db);
     const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Table &t : Schema::tables()) {
-        if (!tables.contains(t.name.toLower())) {
+        const bool missing = !tables.contains(t.name.toLower());
+        if (missing) {
             if (!db.exec(Schema::createTableSql(t)))
-                return {false, db.lastError()};
+                return false;
             out.createdMember |= t.name == QLatin1String("Gomast");
             out.createdSetup |= t.name == QLatin1String("Setup");
             out.createdTemp |= t.name == QLatin1String("Temp");
             if (t.name == QLatin1String("Setup") && !insertDefaultSetup(db))
-                return {false, db.lastError()};
+                return false;
         }
-        createMissingIndexes(db, t, indexes);
+        // An index on a field an old table still lacks comes with the upgrade.
+        if (missing && !createMissingIndexes(db, t, indexes))
+            return false;
     }
-    if (!tx.commit())
-        return {false, db.lastError()};
-    return out;
+    return true;
 }
 
-bool upgradeOldTables(Database &db, const Outcome &)
+// Adds missing fields, widens narrow text fields and writes the schema version; inside the
+// caller's transaction.
+bool upgradeTables(Database &db)
 {
-    Transaction tx(db);
-    if (!tx.ok())
-        return false;
     const auto tables = allColumns(db);
     const QSet<QString> indexes = existingIndexes(db);
-    bool changed = false;
     for (const Schema::Table &t : Schema::tables()) {
         const QList<Column> cols = tables.value(t.name.toLower());
         if (cols.isEmpty())
@@ -177,26 +161,89 @@ bool upgradeOldTables(Database &db, const Outcome &)
             const Column *c = findColumn(cols, f.name);
             if (!c) {
                 // Appended after the existing fields, as older releases did.
-                db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, Schema::columnSql(f, false)));
-                changed = true;
+                if (!db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, Schema::columnSql(f, false))))
+                    return false;
             } else if (f.type == Schema::FieldType::Alpha) {
                 const int width = declaredWidth(c->type);
                 narrow |= width > 0 && width < f.size;
             }
         }
-        if (narrow) {
-            rebuild(db, t, columnsOf(db, t.name));
-            changed = true;
-        }
+        if (narrow && !rebuild(db, t, columnsOf(db, t.name)))
+            return false;
         // A rebuilt table has lost its indexes; the rest only lack those on fields added now.
-        createMissingIndexes(db, t, narrow ? QSet<QString>() : indexes);
+        if (!createMissingIndexes(db, t, narrow ? QSet<QString>() : indexes))
+            return false;
     }
-    if (changed || db.scalar(QStringLiteral("PRAGMA user_version")).toInt() != Schema::CurrentVersion)
-        db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
-    const bool ok = tx.commit();
+    // Rewritten at every start: also the first write, which finds a full disk or a file that
+    // cannot be written before anyone logs in.
+    return db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
+}
+
+QString startFailure(const Database &db)
+{
+    QString headline;
+    switch (db.lastFailure()) {
+    case Database::Failure::Busy:
+        headline = QStringLiteral("다른 프로그램이 데이터 파일을 사용하고 있어 시작할 수 없습니다.\r\r"
+                                  "이 데이터 파일을 쓰는 다른 프로그램을 닫고 다시 시작하세요.");
+        break;
+    case Database::Failure::DiskFull:
+        headline = QStringLiteral("디스크에 빈 공간이 없어 시작할 수 없습니다.\r\r"
+                                  "필요 없는 파일을 지워 공간을 만든 뒤 다시 시작하세요.");
+        break;
+    case Database::Failure::ReadOnly:
+        headline = QStringLiteral("데이터 파일이 읽기 전용이라 시작할 수 없습니다.\r\r"
+                                  "데이터 파일과 폴더의 읽기 전용 설정(쓰기 권한)을 풀고 다시 시작하세요.");
+        break;
+    case Database::Failure::Damaged:
+        headline = QStringLiteral("데이터 파일이 손상되어 시작할 수 없습니다.\r\r"
+                                  "더 이상 쓰지 말고 백업 파일로 복원하세요.");
+        break;
+    default:
+        headline = QStringLiteral("데이터 파일을 열 수 없습니다.");
+        break;
+    }
+    return headline + QStringLiteral("\r\r") + QDir::toNativeSeparators(db.fileName()) + QStringLiteral("\r\r(")
+        + db.lastEngineText() + QLatin1Char(')');
+}
+
+Outcome failed(const Database &db) { return {false, startFailure(db)}; }
+
+} // namespace
+
+Outcome openStore(Database &db)
+{
+    const QString dataDir = Paths::ensureDataDirEntry();
+    if (dataDir.trimmed().isEmpty())
+        return {false, UnknownDir};
+    if (!QDir().mkpath(dataDir))
+        return {false, CannotCreateDir};
+    if (!db.open(Paths::databaseFile(), true)) {
+        if (db.lastError().startsWith(QStringLiteral("볼랜드")))
+            return {false, db.lastError()};
+        return failed(db);
+    }
+    return {};
+}
+
+Outcome prepare(Database &db)
+{
+    Outcome out;
+    Transaction tx(db);
+    if (!tx.ok() || !createTables(db, out) || !upgradeTables(db) || !tx.commit()) {
+        Outcome bad = failed(db);
+        db.close(); // nothing may be written after a failed start
+        return bad;
+    }
     if (Settings::schemaVersion(0) != Schema::CurrentVersion)
         Settings::setSchemaVersion(Schema::CurrentVersion);
-    return ok;
+    return out;
+}
+
+Outcome start(Database &db)
+{
+    const Outcome opened = openStore(db);
+    return opened.ok ? prepare(db) : opened;
 }
 
 } // namespace SchemaSetup

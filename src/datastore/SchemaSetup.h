@@ -15,10 +15,14 @@ struct Outcome {
     bool createdMember = false, createdSetup = false, createdTemp = false;
 };
 
-// Opens db on the data directory's corvane.sqlite.
-Outcome createMissingTables(Database &db);
-// Adds missing fields, widens narrow text fields, renames the old cash book key; every row is
-// kept. Writes the schema version to the database and to Corvane.ini.
-bool upgradeOldTables(Database &db, const Outcome &created);
+// Opens db on the data directory's corvane.sqlite after SQLite's quick check of it.
+Outcome openStore(Database &db);
+// On an open store, in one transaction: creates every missing table with its indexes, adds
+// missing fields, widens narrow text fields, renames the old cash book key and writes the
+// schema version; every row is kept. Either all of it commits or the file stays as it was and
+// the store is closed. The version then goes to Corvane.ini too.
+Outcome prepare(Database &db);
+// Both, as the program starts.
+Outcome start(Database &db);
 
 } // namespace SchemaSetup

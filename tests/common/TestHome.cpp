@@ -33,10 +33,9 @@ void TestHome::reopen()
         Database::setCurrent(nullptr);
     m_db.reset();
     m_db = std::make_unique<Database>(QStringLiteral("test-store"));
-    const auto outcome = SchemaSetup::createMissingTables(*m_db);
+    const auto outcome = SchemaSetup::start(*m_db);
     if (!outcome.ok)
         qFatal("test store: %s", qPrintable(outcome.fatalMessage));
-    SchemaSetup::upgradeOldTables(*m_db, outcome);
     Database::setCurrent(m_db.get());
 }
 

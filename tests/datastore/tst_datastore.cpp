@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +57,35 @@ struct OtherConnection {
     }
 };
 
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An older data directory that the upgrade must change: narrow texts to widen (a copy of every
+// row) and fields to add, with enough rows that the copy needs new pages.
+void writeOldClub(const QString &dataDir)
+{
+    QDir().mkpath(dataDir);
+    Database old(QStringLiteral("old"));
+    QVERIFY(old.open(dataDir + QStringLiteral("/corvane.sqlite")));
+    QVERIFY(old.exec("CREATE TABLE Gomast (No INTEGER PRIMARY KEY AUTOINCREMENT, Gono VARCHAR(20), Name VARCHAR(10), Memo TEXT)"));
+    Transaction tx(old);
+    for (int i = 1; i <= 3000; ++i)
+        QVERIFY(old.exec("INSERT INTO Gomast (Gono, Name, Memo) VALUES (?, '김철수', ?)",
+                         {QStringLiteral("%1").arg(i, 5, 10, QChar('0')), QString(200, QChar('m'))}));
+    QVERIFY(tx.commit());
+}
+
+// Makes a file one this process may only read, also as root (which chmod does not stop).
+bool makeReadOnly(const QString &file, bool on)
+{
+    if (::geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
+    return QFile::setPermissions(file, on ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 class TestDatastore : public QObject
@@ -74,6 +106,12 @@ private slots:
     void innerRollbackUndoesTheCommand();
     void historyFollowsTheMemberNewestFirst();
     void memberListFindsRowsAcrossPages();
+    void copyOfTheMainFileHoldsTheSave();
+    void upgradeOnAFullDiskChangesNothing();
+    void damagedFileIsNotWritten();
+    void startFailuresNameTheirCause_data();
+    void startFailuresNameTheirCause();
+    void transactionEndedByTheEngineWritesNoMore();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -196,9 +234,9 @@ void TestDatastore::notADatabaseIsLeftAlone()
     const QByteArray junk("This is not a database file, but it is somebody's data.\n");
     home.writeFile(QStringLiteral("Data/corvane.sqlite"), junk);
     Database db(QStringLiteral("junk"));
-    const auto outcome = SchemaSetup::createMissingTables(db);
+    const auto outcome = SchemaSetup::start(db);
     QVERIFY(!outcome.ok);
-    QVERIFY(outcome.fatalMessage.startsWith(QStringLiteral("데이터 파일을 열 수 없습니다.")));
+    QVERIFY(outcome.fatalMessage.startsWith(QStringLiteral("데이터 파일이 손상되어 시작할 수 없습니다.")));
     QFile f(home.dir() + QStringLiteral("Data/corvane.sqlite"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), junk);
@@ -210,7 +248,7 @@ void TestDatastore::dataDirThatCannotBeCreated()
     home.writeFile(QStringLiteral("blocker"), "a file where a folder should be");
     home.writeFile(QStringLiteral("Corvane.ini"), QStringLiteral("[Quorda]\nPATH=%1blocker/Data\n").arg(home.dir()).toUtf8());
     Database db(QStringLiteral("nodir"));
-    const auto outcome = SchemaSetup::createMissingTables(db);
+    const auto outcome = SchemaSetup::start(db);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.fatalMessage, QStringLiteral("데이터 경로를 만들 수 없습니다."));
 }
@@ -302,6 +340,138 @@ void TestDatastore::memberListFindsRowsAcrossPages()
     list.reload();
     QCOMPARE(list.rowCount(), 149);
     QCOMPARE(list.value(1, QStringLiteral("Gono")).toString(), QStringLiteral("00003"));
+}
+
+void TestDatastore::copyOfTheMainFileHoldsTheSave()
+{
+    QTemporaryDir stick;
+    {
+        TestHome home;
+        Transaction tx(home.db());
+        QVERIFY(home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")},
+                                                            {QStringLiteral("Name"), QStringLiteral("이영희")}}) > 0);
+        QVERIFY(tx.commit());
+        // The program still runs; a person copies the data file alone.
+        QVERIFY(QFile::copy(Paths::databaseFile(), stick.filePath(QStringLiteral("corvane.sqlite"))));
+    }
+    {
+        OtherConnection copy(stick.filePath(QStringLiteral("corvane.sqlite")));
+        QCOMPARE(copy.scalar(QStringLiteral("SELECT Name FROM Gomast WHERE Gono='00001'")).toString(), QStringLiteral("이영희"));
+    }
+
+    // A file an older build left in WAL mode is brought to the same journal at start.
+    TestHome home(false);
+    QDir().mkpath(home.dir() + QStringLiteral("Data"));
+    {
+        OtherConnection wal(Paths::databaseFile());
+        QVERIFY(wal.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString() == QLatin1String("wal"));
+    }
+    home.reopen();
+    QCOMPARE(home.db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("persist"));
+}
+
+void TestDatastore::upgradeOnAFullDiskChangesNothing()
+{
+    TestHome home(false);
+    writeOldClub(home.dir() + QStringLiteral("Data"));
+    const QByteArray before = fileBytes(Paths::databaseFile());
+    Database db(QStringLiteral("full"));
+    QVERIFY(SchemaSetup::openStore(db).ok);
+    // The disk fills a few pages into the upgrade.
+    const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 8)));
+    const auto outcome = SchemaSetup::prepare(db);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("디스크에 빈 공간이 없어 시작할 수 없습니다.")), qPrintable(outcome.fatalMessage));
+    QVERIFY(!db.isOpen());
+    QCOMPARE(fileBytes(Paths::databaseFile()), before);
+    QCOMPARE(Settings::schemaVersion(0), 0);
+
+    // With room again the same file upgrades whole.
+    home.reopen();
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 3000);
+    QCOMPARE(home.db().scalar(QStringLiteral("PRAGMA user_version")).toInt(), 330);
+    QVERIFY(home.db().columns(QStringLiteral("Gomast")).contains(QStringLiteral("imgpath")));
+}
+
+void TestDatastore::damagedFileIsNotWritten()
+{
+    TestHome home(false);
+    writeOldClub(home.dir() + QStringLiteral("Data"));
+    {
+        // Garbage over a page in the middle of the member table; the catalogue still reads.
+        QFile f(Paths::databaseFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 40 * 4096);
+        f.seek(30 * 4096);
+        f.write(QByteArray(4096, char(0x5a)));
+    }
+    const QByteArray before = fileBytes(Paths::databaseFile());
+    Database db(QStringLiteral("damaged"));
+    const auto outcome = SchemaSetup::start(db);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("데이터 파일이 손상되어 시작할 수 없습니다.\r\r더 이상 쓰지 말고 백업 파일로 복원하세요.")),
+             qPrintable(outcome.fatalMessage));
+    QCOMPARE(fileBytes(Paths::databaseFile()), before);
+}
+
+void TestDatastore::startFailuresNameTheirCause_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("locked") << "locked" << "다른 프로그램이 데이터 파일을 사용하고 있어 시작할 수 없습니다.";
+    QTest::newRow("read-only") << "read-only" << "데이터 파일이 읽기 전용이라 시작할 수 없습니다.";
+}
+
+void TestDatastore::startFailuresNameTheirCause()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, headline);
+    TestHome home;
+    home.db().close();
+    const QString file = Paths::databaseFile();
+    std::unique_ptr<OtherConnection> other;
+    if (cause == QLatin1String("locked")) {
+        other = std::make_unique<OtherConnection>(file);
+        QSqlQuery lock(other->db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(lock.exec(QStringLiteral("UPDATE Setup SET Port = 'COM1'")));
+    } else if (!makeReadOnly(file, true)) {
+        QSKIP("this file system cannot make a file read-only");
+    }
+    Database db(QStringLiteral("start"));
+    const auto outcome = SchemaSetup::start(db);
+    if (cause == QLatin1String("read-only"))
+        makeReadOnly(file, false);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(headline), qPrintable(outcome.fatalMessage));
+    QVERIFY(outcome.fatalMessage.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(!db.isOpen()); // nothing goes on to a login
+}
+
+void TestDatastore::transactionEndedByTheEngineWritesNoMore()
+{
+    TestHome home;
+    Database &db = home.db();
+    const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 2)));
+    {
+        Transaction tx(db);
+        QVERIFY(tx.ok());
+        bool full = false;
+        for (int i = 0; i < 200 && !full; ++i)
+            full = db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QString::number(i)},
+                                                        {QStringLiteral("Memo"), QString(2000, QChar('x'))}}) < 0;
+        QVERIFY(full);
+        QCOMPARE(db.lastFailure(), Database::Failure::DiskFull);
+        // Whatever the rule tries next must not land on its own, outside the transaction.
+        QVERIFY(!db.exec(QStringLiteral("UPDATE Setup SET Port = 'COM9'")));
+        QVERIFY(!tx.commit());
+        QCOMPARE(db.lastFailure(), Database::Failure::DiskFull);
+    }
+    QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count=1000000")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Port FROM Setup")).toString(), QStringLiteral("NONE"));
 }
 
 QTEST_MAIN(TestDatastore)

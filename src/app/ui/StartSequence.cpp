@@ -26,13 +26,14 @@ int run(QApplication &app)
     QApplication::processEvents();
 
     Database db;
-    const SchemaSetup::Outcome created = SchemaSetup::createMissingTables(db);
-    if (!created.ok) {
+    // A store that cannot be written (full disk, read-only, damaged, locked) ends the start
+    // here, with its cause, never at a login that could not work.
+    const SchemaSetup::Outcome started = SchemaSetup::start(db);
+    if (!started.ok) {
         splash.reset();
-        Prompter::current().error(created.fatalMessage);
+        Prompter::current().error(started.fatalMessage);
         return 1;
     }
-    SchemaSetup::upgradeOldTables(db, created);
 
     QCoreApplication::setApplicationName(QStringLiteral("코르베인+"));
     Database::setCurrent(&db);
