@@ -27,7 +27,36 @@ QVariantMap defaults()
             {QStringLiteral("TitleStr"), QString()}, {QStringLiteral("EndStr"), QString()},
             {QStringLiteral("BackupPath"), QString()}};
 }
+struct Range {
+    const char *field;
+    double low, high;
+    bool whole;
+    const char *message;
+};
+
+// The card number is cut from a card read of at most a track's 40 characters and must fit the
+// member number field (20 characters); rates are percents; the day counts cover a year.
+const Range Ranges[] = {
+    {"ReadStart", 1, 40, true, "유효자리의 시작 위치(부터)를 1에서 40 사이로 입력하세요."},
+    {"ReadEnd", 1, 20, true, "유효자리의 자리수(자리)를 1에서 20 사이로 입력하세요."},
+    {"CashRate", 0, 100, false, "현금 적립율을 0에서 100 사이로 입력하세요."},
+    {"CreditRate", 0, 100, false, "카드적립율을 0에서 100 사이로 입력하세요."},
+    {"BirthChk", 0, 365, true, "생일 체크 기간을 0에서 365 사이로 입력하세요."},
+    {"BackupChk", 0, 365, true, "자료 백업 주기를 0에서 365 사이로 입력하세요."},
+};
 } // namespace
+
+Refusal checkNumbers(const QVariantMap &row)
+{
+    for (const Range &r : Ranges) {
+        const QVariant v = row.value(QString::fromLatin1(r.field));
+        bool ok = !v.isNull() && !v.toString().trimmed().isEmpty();
+        const double d = ok ? v.toString().trimmed().toDouble(&ok) : 0;
+        if (!ok || d < r.low || d > r.high || (r.whole && d != qRound(d)))
+            return {QString::fromLatin1(r.field), QString::fromUtf8(r.message)};
+    }
+    return {};
+}
 
 QStringList readerModels()
 {
@@ -68,6 +97,9 @@ QString apply(QVariantMap &row)
     const QString port = row.value(QStringLiteral("Port")).toString();
     if (port == row.value(QStringLiteral("Port2")).toString() && port != None)
         return PortClash;
+    const Refusal refusal = checkNumbers(row);
+    if (!refusal.field.isEmpty())
+        return refusal.message;
 
     Database &db = Database::current();
     Transaction tx(db);

@@ -9,6 +9,14 @@ namespace BasicSettings {
 
 inline const QString PortClash = QStringLiteral("포트가 중복설정되었습니다.\r\r포트설정을 다시 하세요");
 
+// A number field of the row outside what its readers can use, with the message that names
+// its box. Empty field when every number is fine.
+struct Refusal {
+    QString field;
+    QString message;
+};
+Refusal checkNumbers(const QVariantMap &row);
+
 QStringList readerModels();   // "KBTYPE" .. "NONE"
 QStringList ports();          // "COM1" .. "COM8", "NONE"
 QStringList printerModels();  // "SRP-350", "SEEID", "NONE"
@@ -19,7 +27,8 @@ QStringList printerModels();  // "SRP-350", "SEEID", "NONE"
 QVariantMap open();
 
 // "적용": an empty BackupDate becomes today (also in row, as the dialog keeps it); the reader
-// and printer may not share a port other than "NONE". Returns the message to show, empty when
+// and printer may not share a port other than "NONE"; the numbers must pass checkNumbers (a
+// null value is an empty box). Returns the message to show, empty when
 // the row was saved.
 QString apply(QVariantMap &row);
 

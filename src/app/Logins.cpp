@@ -13,12 +13,29 @@ namespace Logins {
 namespace {
 const QString Table = QStringLiteral("UserList");
 
-Row rowFrom(const QSqlQuery &q)
+qint64 masterNum()
 {
-    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    const QVariant v = Database::current().scalar(QStringLiteral("SELECT MIN(Num) FROM UserList"));
+    return v.isNull() ? -1 : v.toLongLong();
 }
 
+Row rowFrom(const QSqlQuery &q, qint64 master)
+{
+    const qint64 num = q.value(0).toLongLong();
+    return {num, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), num == master};
+}
+
+// As the login check finds a row by name.
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The refusal for a name another row holds, empty when it is free.
+QString nameClash(const Row &edited)
+{
+    for (const Row &r : rows())
+        if (r.num != edited.num && sameName(r.name, edited.name))
+            return r.isMaster() ? Text::MasterNameTaken : Text::NameTaken;
+    return {};
+}
 } // namespace
 
 QString initialMasterPassword()
@@ -48,9 +65,10 @@ QString ensureMaster()
 QList<Row> rows()
 {
     QList<Row> out;
+    const qint64 master = masterNum();
     QSqlQuery q = Database::current().select(QStringLiteral("SELECT Num, dName, Passwd, Level FROM UserList ORDER BY Num"));
     while (q.next())
-        out << rowFrom(q);
+        out << rowFrom(q, master);
     return out;
 }
 
@@ -65,7 +83,7 @@ QStringList names()
 Row row(qint64 num)
 {
     QSqlQuery q = Database::current().select(QStringLiteral("SELECT Num, dName, Passwd, Level FROM UserList WHERE Num = ?"), {num});
-    return q.next() ? rowFrom(q) : Row{};
+    return q.next() ? rowFrom(q, masterNum()) : Row{};
 }
 
 Row findByName(const QString &name)
@@ -151,6 +169,13 @@ QString save(Row &edited, const QString &password, const QString &confirmation)
         return Text::Mismatch;
     if (edited.name.trimmed().isEmpty())
         return Text::NameMissing;
+    // Only a new or changed name is checked, so a pair stored by an older release does not
+    // block a password change.
+    if (edited.num < 0 || edited.name != stored.name) {
+        const QString clash = nameClash(edited);
+        if (!clash.isEmpty())
+            return clash;
+    }
 
     QVariantMap values{{QStringLiteral("dName"), edited.name}, {QStringLiteral("Level"), edited.level}};
     if (!password.isEmpty()) {

@@ -7,6 +7,7 @@
 // The named logins of UserList and what each level may do with them.
 namespace Logins {
 
+// The name the master login is created with; it may be renamed later.
 inline const QString MasterName = QStringLiteral("마스터");
 
 namespace Text {
@@ -18,6 +19,8 @@ inline const QString OnlyOwn = QStringLiteral("사용할 권한이 없습니다.
 inline const QString MasterUndeletable = QStringLiteral("마스터 관리자는  삭제 할 수 없습니다.");
 inline const QString ConfirmDelete = QStringLiteral("선택된 관리자가 삭제됩니다.\r\r관리자를 삭제할까요?");
 inline const QString NameMissing = QStringLiteral("성명을 입력하세요.");
+inline const QString NameTaken = QStringLiteral("이미 등록된 사용자입니다.\r\r다른 성명을 입력하세요.");
+inline const QString MasterNameTaken = QStringLiteral("마스터 관리자의 성명은 다른 사용자가 쓸 수 없습니다.\r\r다른 성명을 입력하세요.");
 } // namespace Text
 
 struct Row {
@@ -25,7 +28,10 @@ struct Row {
     QString name;
     QString passwd;    // the stored hash, or empty
     QString level;
-    bool isMaster() const { return name == MasterName; }
+    // The master is the first row of the list: it is created when the list is empty and can
+    // never be deleted, so its key stays the lowest whatever it is called.
+    bool master = false;
+    bool isMaster() const { return master; }
 };
 
 // The master's initial password, [Login] MasterPassword in Corvane.ini (default "9264").
@@ -57,7 +63,8 @@ Decision mayAdd(const QString &currentLevel);
 Decision mayEdit(const QString &currentLevel, const QString &currentUser, const Row &target);
 Decision mayDelete(const QString &currentLevel, const Row &target);
 
-// The login entry's "적용". Rights are checked again here against the current login, so
+// The login entry's "적용". Names are unique as the login check finds them (letter case
+// ignored); a name already held, the master's above all, is refused. Rights are checked again here against the current login, so
 // a locked name or level stays as stored whatever the entry sent. Returns the message to
 // show, empty on success (row.num then holds the saved row's number).
 QString save(Row &row, const QString &password, const QString &confirmation);

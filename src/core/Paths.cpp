@@ -1,9 +1,10 @@
 #include "Paths.h"
 
+#include "IniFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -21,14 +22,8 @@ QString withSlash(QString dir)
     return dir;
 }
 
-// The Quorda section as it is spelled in the file, or empty when there is none.
-QString quordaGroup(QSettings &ini)
-{
-    for (const QString &g : ini.childGroups())
-        if (g.trimmed().compare(QLatin1String("Quorda"), Qt::CaseInsensitive) == 0)
-            return g;
-    return {};
-}
+const QString Quorda = QStringLiteral("Quorda");
+const QString PathKey = QStringLiteral("PATH");
 
 } // namespace
 
@@ -57,24 +52,40 @@ QString defaultDataDir() { return programDir() + QStringLiteral("Data"); }
 QString defaultBackupDir() { return programDir() + QStringLiteral("Backup"); }
 QString picFile(const QString &name) { return programDir() + QStringLiteral("pic/") + name; }
 
+std::optional<QString> dataDirEntry()
+{
+    const IniFile ini(settingsFile());
+    if (!ini.hasSection(Quorda))
+        return std::nullopt;
+    return ini.value(Quorda, PathKey).value_or(QString());
+}
+
+QString resolveDataDir(const QString &entry)
+{
+    QString dir = entry.trimmed();
+    if (dir.isEmpty())
+        return {};
+    // The file may come from Windows: a backslash separates there, whatever the platform.
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(dir))
+        dir = programDir() + dir;
+    return QDir::cleanPath(dir);
+}
+
 QString ensureDataDirEntry()
 {
-    QSettings ini(settingsFile(), QSettings::IniFormat);
-    const QString group = quordaGroup(ini);
-    if (!group.isEmpty())
-        return ini.value(group + QStringLiteral("/PATH")).toString();
-    ini.setValue(QStringLiteral("Quorda/PATH"), defaultDataDir());
-    ini.sync();
+    if (const auto entry = dataDirEntry())
+        return resolveDataDir(*entry);
+    IniFile ini(settingsFile());
+    ini.setValue(Quorda, PathKey, QDir::toNativeSeparators(defaultDataDir()));
+    ini.save();
     return defaultDataDir();
 }
 
 QString dataDir()
 {
-    QSettings ini(settingsFile(), QSettings::IniFormat);
-    const QString group = quordaGroup(ini);
-    if (group.isEmpty())
-        return defaultDataDir();
-    return QDir::fromNativeSeparators(ini.value(group + QStringLiteral("/PATH")).toString());
+    const auto entry = dataDirEntry();
+    return entry ? resolveDataDir(*entry) : defaultDataDir();
 }
 
 QString databaseFile()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Where Corvane's files live. The program directory is the executable's folder, or
 // CORVANE_HOME when that is set (tests and portable installs). Every other folder derives
@@ -17,9 +18,13 @@ QString defaultBackupDir();           // programDir + "Backup"
 QString picFile(const QString &name); // programDir + "pic/" + name
 
 // The data directory of [Quorda] PATH= in Corvane.ini. The entry is created with the default
-// when missing and never overwritten; a section named like Quorda in another case or with
-// blanks around it counts as the entry.
+// when missing and never overwritten; a section or key named like Quorda / PATH in another
+// case or with blanks around it counts as the entry.
 QString dataDir();
+// The entry's text as written, backslashes and all; none without a Quorda section.
+std::optional<QString> dataDirEntry();
+// Either separator; a relative entry lies below the program directory, not the working one.
+QString resolveDataDir(const QString &entry);
 QString ensureDataDirEntry();
 
 QString databaseFile();               // dataDir + "/corvane.sqlite"

@@ -1,11 +1,8 @@
 #include "SellerInfo.h"
 
+#include "IniFile.h"
 #include "Paths.h"
-#include "textutil/Cp949.h"
 
-#include <QFile>
-#include <QHash>
-#include <QStringDecoder>
 #include <optional>
 
 namespace {
@@ -22,47 +19,21 @@ std::optional<TSalerInfo> &kept()
     return info;
 }
 
-// The file may come from a Windows machine in CP949; anything that is not valid UTF-8 is read so.
-QString decodeFile(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Cp949::decode(bytes);
-}
-
-QHash<QString, QString> section(const QString &text, const QString &name)
-{
-    QHash<QString, QString> keys;
-    bool inside = false;
-    for (QString line : text.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            const int close = line.indexOf(']');
-            inside = close > 0 && line.mid(1, close - 1).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int eq = line.indexOf('=');
-        if (inside && eq > 0)
-            keys.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
-    }
-    return keys;
-}
-
 } // namespace
 
 namespace SellerInfo {
 
 TSalerInfo readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Written on a Windows machine it is CP949; IniFile reads either.
+    const IniFile ini(path);
+    if (!ini.exists())
         return {DefaultHomepage, DefaultEmail, DefaultName, DefaultTel, NoFileNotice};
-    const auto keys = section(decodeFile(file.readAll()), QStringLiteral("SalesInfo"));
-    return {keys.value(QStringLiteral("home"), DefaultHomepage), keys.value(QStringLiteral("email"), DefaultEmail),
-            keys.value(QStringLiteral("name"), DefaultName), keys.value(QStringLiteral("tel"), DefaultTel),
-            keys.value(QStringLiteral("notice"))};
+    const auto key = [&ini](const char *name, const QString &def) {
+        return ini.value(QStringLiteral("SalesInfo"), QString::fromLatin1(name)).value_or(def);
+    };
+    return {key("Home", DefaultHomepage), key("Email", DefaultEmail), key("Name", DefaultName),
+            key("Tel", DefaultTel), key("Notice", QString())};
 }
 
 TSalerInfo read()

@@ -1,21 +1,29 @@
 #include "Settings.h"
 
+#include "IniFile.h"
 #include "Paths.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
-QString keyOf(const QString &section, const QString &key) { return section + '/' + key; }
+
+// Binary values (grid layouts) are kept as Base64 text, which a line holds unchanged.
+QString textOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray().toBase64());
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return value.toString();
+}
+
 } // namespace
 
 namespace Settings {
 
 QString readString(const QString &section, const QString &key, const QString &def)
 {
-    QSettings ini(Paths::settingsFile(), QSettings::IniFormat);
-    const QVariant v = ini.value(keyOf(section, key));
-    return v.isValid() ? v.toString() : def;
+    return IniFile(Paths::settingsFile()).value(section, key).value_or(def);
 }
 
 int readInt(const QString &section, const QString &key, int def)
@@ -37,15 +45,18 @@ bool readBool(const QString &section, const QString &key, bool def)
 
 QByteArray readBytes(const QString &section, const QString &key)
 {
-    QSettings ini(Paths::settingsFile(), QSettings::IniFormat);
-    return ini.value(keyOf(section, key)).toByteArray();
+    // A value that is not Base64 (an older layout format) reads as none: the grid then
+    // starts from its designed layout.
+    const auto decoded = QByteArray::fromBase64Encoding(readString(section, key).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
 }
 
 void write(const QString &section, const QString &key, const QVariant &value)
 {
-    QSettings ini(Paths::settingsFile(), QSettings::IniFormat);
-    ini.setValue(keyOf(section, key), value);
-    ini.sync();
+    IniFile ini(Paths::settingsFile());
+    ini.setValue(section, key, textOf(value));
+    ini.save();
 }
 
 void writeBool(const QString &section, const QString &key, bool value)

@@ -310,7 +310,7 @@ private slots:
         QFETCH(bool, allowed);
         QFETCH(QString, message);
         QFETCH(bool, levelLocked);
-        const Row master{1, MasterName, {}, LoginState::Unrestricted};
+        const Row master{1, MasterName, {}, LoginState::Unrestricted, true};
         const Row own{2, QStringLiteral("Desk"), {}, level};
         const Row other{3, QStringLiteral("other"), {}, LoginState::Restricted};
         const QString me = QStringLiteral("dEsK"); // as typed at login
@@ -332,6 +332,92 @@ private slots:
         QCOMPARE(d.levelLocked, levelLocked);
         QCOMPARE(d.nameLocked, action == QLatin1String("editMaster") && allowed);
         QCOMPARE(d.errorBox, action == QLatin1String("deleteMaster"));
+    }
+
+    // Names are unique as the login finds them (any letter case), and the master's name is
+    // its own; a refusal changes nothing.
+    void namesAreUnique_data()
+    {
+        QTest::addColumn<bool>("asMaster"); // else as the restricted login "desk"
+        QTest::addColumn<bool>("editOwn");  // else a new login
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString taken = QStringLiteral("이미 등록된 사용자입니다.\r\r다른 성명을 입력하세요.");
+        const QString master = QStringLiteral("마스터 관리자의 성명은 다른 사용자가 쓸 수 없습니다.\r\r다른 성명을 입력하세요.");
+        QTest::newRow("second master") << true << false << MasterName << master;
+        QTest::newRow("taken in other case") << true << false << QStringLiteral("DESK") << taken;
+        QTest::newRow("free name") << true << false << QStringLiteral("desk2") << QString();
+        QTest::newRow("restricted takes the master's name") << false << true << MasterName << master;
+        QTest::newRow("restricted takes another's name") << false << true << QStringLiteral("Other") << taken;
+        QTest::newRow("own name in other case") << false << true << QStringLiteral("DESK") << QString();
+    }
+    void namesAreUnique()
+    {
+        QFETCH(bool, asMaster);
+        QFETCH(bool, editOwn);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TestHome home;
+        Logins::ensureMaster();
+        const qint64 desk = addLogin(QStringLiteral("desk"), QStringLiteral("pw"), LoginState::Restricted);
+        addLogin(QStringLiteral("other"), QStringLiteral("x"), LoginState::Restricted);
+        if (asMaster)
+            LoginState::set(MasterName, LoginState::Unrestricted);
+        else
+            LoginState::set(QStringLiteral("desk"), LoginState::Restricted);
+        const QStringList before = Logins::names();
+
+        Row r = editOwn ? Logins::row(desk) : Row{};
+        r.name = name;
+        r.level = LoginState::Restricted;
+        QCOMPARE(Logins::save(r, {}, {}), message);
+        if (!message.isEmpty())
+            QCOMPARE(Logins::names(), before);
+    }
+
+    // The master is the row made at first start, whatever it is called now: a renamed master
+    // keeps its locks and its new name, and a later row named "마스터" is an ordinary login.
+    void masterIsTheFirstRowWhateverItsName()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Logins::ensureMaster();
+        const qint64 master = Logins::rows().first().num;
+        QVERIFY(home.db().exec(QStringLiteral("UPDATE UserList SET dName = '관리자' WHERE Num = ?"), {master}));
+        const qint64 namesake = addLogin(MasterName, QStringLiteral("x"), LoginState::Restricted);
+        const QString un = LoginState::Unrestricted;
+
+        QVERIFY(Logins::row(master).isMaster());
+        QVERIFY(!Logins::row(namesake).isMaster());
+        QCOMPARE(mayDelete(un, Logins::row(master)).message, Text::MasterUndeletable);
+        QVERIFY(mayDelete(un, Logins::row(namesake)).allowed);
+        QVERIFY(mayEdit(un, QStringLiteral("관리자"), Logins::row(master)).nameLocked);
+        QVERIFY(!mayEdit(un, QStringLiteral("관리자"), Logins::row(namesake)).nameLocked);
+
+        // Through the list: the namesake may not take the master's present name.
+        LoginState::set(QStringLiteral("관리자"), un);
+        TFrmUserList list;
+        QString shown;
+        list.setEntryRunner([&](TFrmUserInput &entry) {
+            entry.DBEdit1()->clear();
+            KeyInput::type(entry.DBEdit1(), QStringLiteral("관리자"));
+            QTest::mouseClick(entry.btnOk(), Qt::LeftButton);
+            shown = p.last();
+            return entry.result() == QDialog::Accepted;
+        });
+        selectRow(list, MasterName);
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QCOMPARE(shown, QStringLiteral("마스터 관리자의 성명은 다른 사용자가 쓸 수 없습니다.\r\r다른 성명을 입력하세요."));
+        QCOMPARE(Logins::row(namesake).name, MasterName);
+
+        // The master cannot be deleted under its new name; the namesake can.
+        selectRow(list, QStringLiteral("관리자"));
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(p.last(), Text::MasterUndeletable);
+        selectRow(list, MasterName);
+        p.answers << true;
+        QTest::keyClick(list.grid(), Qt::Key_Delete);
+        QCOMPARE(Logins::names(), QStringList{QStringLiteral("관리자")});
     }
 
     void restrictedLoginInTheList()

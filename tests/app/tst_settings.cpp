@@ -220,6 +220,80 @@ private slots:
         QCOMPARE(dlg.DBEdit5()->text(), QStringLiteral("12"));
     }
 
+    // Out-of-range numbers are refused by the rule and by the dialog, which names the box and
+    // keeps the focus on it; nothing is stored.
+    void numbersOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const QString startMsg = QStringLiteral("유효자리의 시작 위치(부터)를 1에서 40 사이로 입력하세요.");
+        const QString lengthMsg = QStringLiteral("유효자리의 자리수(자리)를 1에서 20 사이로 입력하세요.");
+        const QString cashMsg = QStringLiteral("현금 적립율을 0에서 100 사이로 입력하세요.");
+        const QString creditMsg = QStringLiteral("카드적립율을 0에서 100 사이로 입력하세요.");
+        QTest::newRow("cash rate 150") << "DBEdit4" << "CashRate" << "150" << cashMsg;
+        QTest::newRow("cash rate empty") << "DBEdit4" << "CashRate" << "" << cashMsg;
+        QTest::newRow("cash rate 100") << "DBEdit4" << "CashRate" << "100" << QString();
+        QTest::newRow("credit rate 100.5") << "DBEdit6" << "CreditRate" << "100.5" << creditMsg;
+        QTest::newRow("credit rate 0") << "DBEdit6" << "CreditRate" << "0" << QString();
+        QTest::newRow("ReadStart 0") << "DBEdit1" << "ReadStart" << "0" << startMsg;
+        QTest::newRow("ReadStart empty") << "DBEdit1" << "ReadStart" << "" << startMsg;
+        QTest::newRow("ReadStart 41") << "DBEdit1" << "ReadStart" << "41" << startMsg;
+        QTest::newRow("ReadStart 7 beyond the length") << "DBEdit1" << "ReadStart" << "7" << QString();
+        QTest::newRow("ReadEnd empty") << "DBEdit2" << "ReadEnd" << "" << lengthMsg;
+        QTest::newRow("ReadEnd 0") << "DBEdit2" << "ReadEnd" << "0" << lengthMsg;
+        QTest::newRow("ReadEnd 21") << "DBEdit2" << "ReadEnd" << "21" << lengthMsg;
+        QTest::newRow("ReadEnd 20") << "DBEdit2" << "ReadEnd" << "20" << QString();
+        QTest::newRow("birthday period empty") << "DBEdit5" << "BirthChk" << ""
+                                               << QStringLiteral("생일 체크 기간을 0에서 365 사이로 입력하세요.");
+        QTest::newRow("backup interval 400") << "DBEdit7" << "BackupChk" << "400"
+                                             << QStringLiteral("자료 백업 주기를 0에서 365 사이로 입력하세요.");
+    }
+    void numbersOutOfRangeAreRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestHome home;
+        ScriptedPrompter p;
+        Settings::write(QStringLiteral("UPDATE"), QStringLiteral("AUTO"), 0);
+        QVariantMap before = setupRow();
+
+        // The rule alone.
+        QVariantMap row = BasicSettings::open();
+        row.insert(field, typed.isEmpty() ? QVariant() : QVariant(typed.toDouble()));
+        QCOMPARE(BasicSettings::apply(row), message);
+        if (message.isEmpty())
+            QCOMPARE(setupRow().value(field).toDouble(), typed.toDouble());
+        else
+            QCOMPARE(setupRow(), before);
+        before = setupRow();
+
+        // The dialog, typed as a user would.
+        TFrmSetup dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto *edit = dlg.findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        dlg.DBComboBox1()->setFocus();
+        QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
+        if (message.isEmpty()) {
+            QVERIFY(p.shown.isEmpty());
+            QVERIFY(!dlg.isVisible());
+            QCOMPARE(setupRow().value(field).toDouble(), typed.toDouble());
+        } else {
+            QCOMPARE(p.shown, QStringList{message});
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(QApplication::focusWidget(), edit);
+            QCOMPARE(setupRow(), before);
+        }
+    }
+
     void businessDetails()
     {
         TestHome home;

@@ -2,14 +2,17 @@
 #include "ScriptedPrompter.h"
 
 #include "app/CloseDuties.h"
+#include "app/DataFolder.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Environment.h"
 #include "core/Paths.h"
 #include "core/SellerInfo.h"
 #include "core/Settings.h"
+#include "datastore/SchemaSetup.h"
 #include "textutil/Cp949.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -26,6 +29,12 @@ private slots:
     void siblingFolders_data();
     void siblingFolders();
     void dataDirEntryKeptWhateverItsCase();
+    void dataDirEntryReadAsWritten_data();
+    void dataDirEntryReadAsWritten();
+    void emptyDataFolderIsAskedAbout();
+    void iniWriteKeepsTheRestOfTheFile_data();
+    void iniWriteKeepsTheRestOfTheFile();
+    void iniKeepsBinaryLayouts();
     void brokenIniGivesDefaults();
     void sellerInfo();
     void updateChoiceAskedOnce();
@@ -113,6 +122,130 @@ void TestCore::dataDirEntryKeptWhateverItsCase()
     TestHome fresh(false);
     QCOMPARE(Paths::ensureDataDirEntry(), fresh.dir() + QStringLiteral("Data"));
     QCOMPARE(Settings::readString(QStringLiteral("Quorda"), QStringLiteral("PATH")), fresh.dir() + QStringLiteral("Data"));
+}
+
+// Windows paths keep their backslashes, a relative entry is below the program folder (not the
+// working directory), and section and key match in any case and with blanks around them.
+void TestCore::dataDirEntryReadAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("dataDir"); // "~/" stands for the program folder
+    QTest::newRow("drive-backslashes") << QByteArray("[quorda]\r\npath=D:\\Club\\Data\r\n")
+                                       << "D:\\Club\\Data" << "";
+    QTest::newRow("relative-backslashes") << QByteArray("[Quorda]\r\nPATH=Club\\Data\r\n")
+                                          << "Club\\Data" << "~/Club/Data";
+    QTest::newRow("relative-slashes") << QByteArray("[QUORDA]\nPath=Club/Data\n") << "Club/Data" << "~/Club/Data";
+    QTest::newRow("blanks-around") << QByteArray("[ Quorda ]\r\n  pAtH =  /srv/club\\data  \r\n")
+                                   << "/srv/club\\data" << "/srv/club/data";
+    QTest::newRow("mixed") << QByteArray("[quorda]\npath=/srv\\club/Data\\\n") << "/srv\\club/Data\\" << "/srv/club/Data";
+}
+
+void TestCore::dataDirEntryReadAsWritten()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, entry);
+    QFETCH(QString, dataDir);
+    TestHome home(false);
+    home.writeFile(QStringLiteral("Corvane.ini"), ini);
+    QCOMPARE(Settings::readString(QStringLiteral("Quorda"), QStringLiteral("PATH")), entry);
+    if (dataDir.isEmpty())
+        return; // a drive letter means nothing here; the text read is what counts
+    dataDir.replace(QStringLiteral("~/"), home.dir());
+    QCOMPARE(Paths::dataDir(), dataDir);
+    QCOMPARE(Paths::ensureDataDirEntry(), dataDir);
+    QCOMPARE(Paths::databaseFile(), dataDir + QStringLiteral("/corvane.sqlite"));
+}
+
+// An entry naming a folder without data is asked about before an empty club is made there.
+void TestCore::emptyDataFolderIsAskedAbout()
+{
+    TestHome home(false);
+    const QByteArray ini("[quorda]\r\npath=Club\\Data\r\n");
+    home.writeFile(QStringLiteral("Corvane.ini"), ini);
+    const QString folder = home.dir() + QStringLiteral("Club/Data");
+    {
+        ScriptedPrompter p;
+        QVERIFY(!DataFolder::confirmUse());
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.kinds.first(), Prompter::Kind::Confirmation);
+        QVERIFY(p.last().contains(QStringLiteral("자료가 없습니다")));
+        QVERIFY(p.last().contains(QDir::toNativeSeparators(folder)));
+        QCOMPARE(QDir(home.dir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Corvane.ini"});
+        QFile f(Paths::settingsFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ini);
+    }
+    {
+        ScriptedPrompter p;
+        p.answers << true;
+        QVERIFY(DataFolder::confirmUse());
+        Database db(QStringLiteral("asked"));
+        QVERIFY(SchemaSetup::createMissingTables(db).ok);
+        QVERIFY(QFile::exists(folder + QStringLiteral("/corvane.sqlite")));
+    }
+    {
+        // With data there, or with no entry at all (first start), nothing is asked.
+        ScriptedPrompter p;
+        QVERIFY(DataFolder::confirmUse());
+        TestHome fresh(false);
+        QVERIFY(DataFolder::confirmUse());
+        QVERIFY(p.shown.isEmpty());
+    }
+}
+
+// Writing one key leaves every other byte of the file alone: comments, odd lines, other
+// sections and a value in the file's own encoding.
+void TestCore::iniWriteKeepsTheRestOfTheFile_data()
+{
+    QTest::addColumn<bool>("cp949");
+    QTest::newRow("cp949") << true;
+    QTest::newRow("utf8") << false;
+}
+
+void TestCore::iniWriteKeepsTheRestOfTheFile()
+{
+    QFETCH(bool, cp949);
+    const auto enc = [cp949](const QString &s) { return cp949 ? Cp949::encode(s) : s.toUtf8(); };
+    TestHome home(false);
+    const QByteArray head = enc(QStringLiteral("; 코르베인 설정\r\n[Club]\r\nName = 우리 휘트니스 \r\n"
+                                               "이상한 줄\r\n\r\n[update]\r\n auto = 1\r\n"));
+    const QByteArray tail = enc(QStringLiteral("[Unknown]\r\nZeta=1\r\nAlpha=\"따옴표\"\r\n[VISIT]\n0=5"));
+    home.writeFile(QStringLiteral("Corvane.ini"), head + tail);
+    const auto fileBytes = [] {
+        QFile f(Paths::settingsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    QCOMPARE(Settings::readString(QStringLiteral("club"), QStringLiteral("NAME")), QStringLiteral("우리 휘트니스"));
+    Settings::write(QStringLiteral("UPDATE"), QStringLiteral("AUTO"), 0);
+    QByteArray expected = head + tail;
+    expected.replace(enc(QStringLiteral(" auto = 1")), enc(QStringLiteral(" auto = 0")));
+    QCOMPARE(fileBytes(), expected);
+    QCOMPARE(Settings::readInt(QStringLiteral("UPDATE"), QStringLiteral("AUTO"), -1), 0);
+
+    // A new key in an existing section and a new section, in the file's encoding.
+    Settings::write(QStringLiteral("Club"), QStringLiteral("Owner"), QStringLiteral("홍길동"));
+    Settings::write(QStringLiteral("LastExec"), QStringLiteral("0"), QStringLiteral("2015-03-02"));
+    const QByteArray after = fileBytes();
+    QVERIFY(after.startsWith(enc(QStringLiteral("; 코르베인 설정\r\n[Club]\r\nName = 우리 휘트니스 \r\n"))));
+    QVERIFY(after.contains(enc(QStringLiteral("Owner=홍길동"))));
+    QVERIFY(after.contains(tail));
+    QCOMPARE(Settings::readString(QStringLiteral("Club"), QStringLiteral("Owner")), QStringLiteral("홍길동"));
+    QCOMPARE(Settings::readString(QStringLiteral("Club"), QStringLiteral("Name")), QStringLiteral("우리 휘트니스"));
+    QCOMPARE(Settings::readString(QStringLiteral("LastExec"), QStringLiteral("0")), QStringLiteral("2015-03-02"));
+    QCOMPARE(Settings::readInt(QStringLiteral("VISIT"), QStringLiteral("0"), 2), 5);
+    QCOMPARE(Settings::readString(QStringLiteral("Unknown"), QStringLiteral("Alpha")), QStringLiteral("따옴표"));
+}
+
+void TestCore::iniKeepsBinaryLayouts()
+{
+    TestHome home(false);
+    const QByteArray state("\x00\x01\n\r[x]=;\xff\"\\", 12);
+    Settings::write(QStringLiteral("CUST"), QStringLiteral("Layout"), state);
+    Settings::write(QStringLiteral("VWidth"), QStringLiteral("0"), 310);
+    QCOMPARE(Settings::readBytes(QStringLiteral("CUST"), QStringLiteral("Layout")), state);
+    QCOMPARE(Settings::readInt(QStringLiteral("VWidth"), QStringLiteral("0"), 300), 310);
 }
 
 void TestCore::brokenIniGivesDefaults()

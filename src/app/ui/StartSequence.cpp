@@ -3,6 +3,7 @@
 #include "LoginStep.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
+#include "app/DataFolder.h"
 #include "app/SingleInstance.h"
 
 #include "core/Prompter.h"
@@ -20,6 +21,8 @@ int run(QApplication &app)
     Screens::applyLook(app);
     static DialogPrompter prompter;
     Prompter::install(&prompter);
+    if (!DataFolder::confirmUse())
+        return 0;
 
     auto splash = std::make_unique<TFrmSplash>();
     splash->show();

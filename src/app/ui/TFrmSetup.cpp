@@ -12,6 +12,7 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -60,11 +61,12 @@ QString numberText(const QVariant &v)
     return QLocale::c().toString(v.toDouble(), 'g', 12);
 }
 
+// An empty box stays empty (null), for the rules to refuse rather than store 0.
 QVariant numberValue(const QLineEdit *e)
 {
     bool ok = false;
     const double d = QLocale::c().toDouble(e->text().trimmed(), &ok);
-    return ok ? d : 0.0;
+    return ok ? QVariant(d) : QVariant();
 }
 
 QLabel *label(const char *text) { return new QLabel(QString::fromUtf8(text)); }
@@ -202,6 +204,15 @@ void TFrmSetup::btnOkClick()
     const QString refusal = BasicSettings::apply(m_row);
     if (!refusal.isEmpty()) {
         Prompter::current().warning(refusal);
+        const QHash<QString, QLineEdit *> boxes = {
+            {QStringLiteral("ReadStart"), m_readStart}, {QStringLiteral("ReadEnd"), m_readEnd},
+            {QStringLiteral("CashRate"), m_cashRate},   {QStringLiteral("CreditRate"), m_creditRate},
+            {QStringLiteral("BirthChk"), m_birthChk},   {QStringLiteral("BackupChk"), m_backupChk}};
+        const BasicSettings::Refusal number = BasicSettings::checkNumbers(m_row);
+        if (QLineEdit *box = refusal == number.message ? boxes.value(number.field) : nullptr) {
+            box->setFocus();
+            box->selectAll();
+        }
         return;
     }
     accept();

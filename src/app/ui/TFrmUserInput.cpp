@@ -98,6 +98,8 @@ void TFrmUserInput::btnOkClick()
         Prompter::current().warning(message);
         if (message == Logins::Text::Mismatch)
             m_pw1->setFocus();
+        else if (m_name->isEnabled() && (message == Logins::Text::NameTaken || message == Logins::Text::MasterNameTaken))
+            m_name->setFocus();
         return;
     }
     m_row = edited;
