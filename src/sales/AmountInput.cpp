@@ -29,8 +29,11 @@ bool read(const QString &text, const QString &label, double &value, QString &err
         // Digits too many to read are still digits: say what is wrong with them.
         QString t = text.trimmed();
         t.remove(QLatin1Char(','));
-        const bool digitsOnly = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
-        error = digitsOnly ? SalesText::TooLarge.arg(label, Money::LimitText) : SalesText::BadNumber.arg(label, text.trimmed());
+        const bool digitsOnly = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        error = digitsOnly ? SalesText::TooLarge.arg(label, Money::LimitText)
+                           : SalesText::BadNumber.arg(label, text.trimmed());
         return false;
     }
     return check(value, label, error);

@@ -10,7 +10,6 @@ inline const QString BadDate = QStringLiteral("%1을(를) 정확히 입력하세
 inline const QString BadTime = QStringLiteral("이용시간을 정확히 입력하세요.\r\r(00:00 부터 24:00 사이, 예: 06:30)");
 inline const QString BadNumber = QStringLiteral("%1에는 숫자만 입력하세요.\r\r(숫자와 \",\"만 쓸 수 있습니다. 입력한 값: \"%2\")");
 inline const QString TooLarge = QStringLiteral("%1이(가) 너무 큽니다.\r\r%2 이하로 입력하세요.");
-inline const QString NotWhole = QStringLiteral("%1에는 1 이상의 정수를 입력하세요.");
 inline const QString EndBeforeStart = QStringLiteral("기간만료일이 기간시작일보다 앞입니다.\r\r기간을 정확히 입력하세요.");
 inline const QString NoMember = QStringLiteral("회원 자료를 찾을 수 없습니다.");
 inline const QString NoRow = QStringLiteral("선택한 자료를 찾을 수 없습니다.");
