@@ -103,6 +103,8 @@ QString apply(QVariantMap &row)
 
     Database &db = Database::current();
     Transaction tx(db);
+    if (!tx.ok())
+        return db.lastError();
     QVariantMap values = row;
     const QVariant no = values.take(QStringLiteral("No"));
     bool ok;

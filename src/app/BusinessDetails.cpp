@@ -36,6 +36,8 @@ QString save(QVariantMap &row)
         values.insert(f, row.value(f).toString());
     Database &db = Database::current();
     Transaction tx(db);
+    if (!tx.ok())
+        return db.lastError();
     const QVariant no = row.value(QStringLiteral("No"));
     if (no.isValid() && !no.isNull()) {
         if (!db.update(QStringLiteral("User"), values, QStringLiteral("No = ?"), {no}) || !tx.commit())

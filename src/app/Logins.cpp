@@ -53,6 +53,8 @@ QString ensureMaster()
     if (stored.isEmpty() && !password.isEmpty())
         return {};
     Transaction tx(db);
+    if (!tx.ok())
+        return {};
     if (db.insert(Table, {{QStringLiteral("dName"), MasterName},
                           {QStringLiteral("Passwd"), stored},
                           {QStringLiteral("Level"), LoginState::Unrestricted}})
@@ -189,6 +191,8 @@ QString save(Row &edited, const QString &password, const QString &confirmation)
 
     Database &db = Database::current();
     Transaction tx(db);
+    if (!tx.ok())
+        return db.lastError();
     if (edited.num < 0) {
         const qint64 num = db.insert(Table, values);
         if (num < 0)
@@ -213,6 +217,8 @@ QString remove(qint64 num)
         return d.message;
     Database &db = Database::current();
     Transaction tx(db);
+    if (!tx.ok())
+        return db.lastError();
     if (!db.exec(QStringLiteral("DELETE FROM UserList WHERE Num = ?"), {num}) || !tx.commit())
         return db.lastError();
     return {};

@@ -4,11 +4,13 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "core/Money.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <cmath>
 #include <QSqlQuery>
 #include <vector>
 
@@ -20,10 +22,13 @@ bool parseAmount(const QString &text, double *value)
         *value = 0;
         return true;
     }
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$"));
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
     if (!number.match(s).hasMatch())
         return false;
-    *value = s.toDouble();
+    const double v = s.toDouble();
+    if (!Money::withinLimit(v))
+        return false;
+    *value = v;
     return true;
 }
 
@@ -69,6 +74,19 @@ bool CashBook::fail()
     return false;
 }
 
+bool CashBook::refuse(const CashEntry &e)
+{
+    // What the entry dialog refuses is refused here too, for callers that have no dialog.
+    const auto wholeWon = [](double v) { return Money::withinLimit(v) && v == std::trunc(v); };
+    if (!DateText::looksLikeDate(e.date))
+        m_error = CashText::BadDate;
+    else if (!wholeWon(e.inpay) || !wholeWon(e.outpay))
+        m_error = CashText::NotAmount;
+    else
+        return false;
+    return true;
+}
+
 QList<CashEntry> CashBook::list(const QString &start, const QString &end) const
 {
     QList<CashEntry> rows;
@@ -92,8 +110,12 @@ int CashBook::count() const { return m_db.scalar(QStringLiteral("SELECT COUNT(*)
 
 qint64 CashBook::add(const CashEntry &entry)
 {
+    if (refuse(entry))
+        return -1;
+    CashEntry e = entry;
+    e.date = DateText::fromDate(DateText::toDate(e.date));
     Transaction tx(m_db);
-    const qint64 num = m_db.insert(QStringLiteral("Account"), valuesOf(entry));
+    const qint64 num = tx.ok() ? m_db.insert(QStringLiteral("Account"), valuesOf(e)) : -1;
     if (num < 0 || !tx.commit()) {
         fail();
         return -1;
@@ -103,10 +125,13 @@ qint64 CashBook::add(const CashEntry &entry)
 
 bool CashBook::update(const CashEntry &entry)
 {
+    if (refuse(entry))
+        return false;
     CashEntry e = entry;
+    e.date = DateText::fromDate(DateText::toDate(e.date));
     e.janpay = 0;
     Transaction tx(m_db);
-    if (!m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
+    if (!tx.ok() || !m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
@@ -116,7 +141,7 @@ bool CashBook::remove(qint64 num)
     if (!Prompter::current().question(Prompter::Kind::Warning, CashText::AskDeleteEntry))
         return false;
     Transaction tx(m_db);
-    if (!m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
+    if (!tx.ok() || !m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
@@ -132,6 +157,8 @@ bool CashBook::deletePeriod(const QString &start, const QString &end)
     const QVariantMap period{{QStringLiteral(":sDate"), start}, {QStringLiteral(":eDate"), end}};
     // The totals, the delete, the carry-over entry and the new balances stand or fall together.
     Transaction tx(m_db);
+    if (!tx.ok())
+        return fail();
     QSqlQuery q = m_db.select(QStringLiteral("SELECT SUM(InPay) as Inpay, SUM(OutPay) as OutPay FROM Account "
                                              "WHERE gDate >= :sDate AND gDate <= :eDate"),
                               period);
@@ -174,6 +201,8 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
     const int total = int(rows.size());
     const int step = qMax(1, total / 100);
     Transaction tx(m_db);
+    if (!tx.ok())
+        return fail();
     QSqlQuery up(m_db.handle());
     if (!up.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?")))
         return fail();
@@ -220,6 +249,10 @@ qint64 CashAccounts::save(const CashAccount &a)
                              {QStringLiteral("GaejungName"), a.name},
                              {QStringLiteral("InorOut"), a.kind}};
     Transaction tx(m_db);
+    if (!tx.ok()) {
+        m_error = m_db.lastError();
+        return -1;
+    }
     qint64 no = a.no;
     if (no == 0)
         no = m_db.insert(QStringLiteral("GAEJUNG"), values);
@@ -237,7 +270,7 @@ bool CashAccounts::remove(qint64 no)
     if (!Prompter::current().confirm(CashText::AskDeleteAccount))
         return false;
     Transaction tx(m_db);
-    if (!m_db.exec(QStringLiteral("DELETE FROM GAEJUNG WHERE No = ?"), {no}) || !tx.commit()) {
+    if (!tx.ok() || !m_db.exec(QStringLiteral("DELETE FROM GAEJUNG WHERE No = ?"), {no}) || !tx.commit()) {
         m_error = m_db.lastError();
         return false;
     }

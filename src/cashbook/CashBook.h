@@ -30,7 +30,7 @@ struct CashAccount
 };
 
 // An amount as typed: blanks and thousands separators allowed, nothing else but digits (and
-// one leading minus and a decimal point). Empty is 0.
+// one leading minus); whole won within the money limit. Empty is 0.
 bool parseAmount(const QString &text, double *value);
 
 // Period of the cash book screen when it opens: this week, Monday to Sunday.
@@ -46,7 +46,8 @@ public:
     QList<CashEntry> list(const QString &start, const QString &end) const;
     CashEntry entry(qint64 num) const; // num 0 when absent
 
-    // Saves one entry as it is (Janpay as given); returns its Num or -1.
+    // Saves one entry as it is (Janpay as given); returns its Num or -1. An entry whose date is
+    // no calendar day or whose amounts are not whole won within the limit is refused.
     qint64 add(const CashEntry &entry);
     // Writes the entry's fields, Janpay 0, and recomputes every balance.
     bool update(const CashEntry &entry);
@@ -65,6 +66,7 @@ public:
 
 private:
     bool fail();
+    bool refuse(const CashEntry &entry); // true with the message set when the entry is refused
     Database &m_db;
     QString m_error;
 };

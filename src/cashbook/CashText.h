@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QString>
 
 // The cash book's messages and captions, in one place.
@@ -10,7 +12,8 @@ inline const QString AskDeleteEntry = QStringLiteral("출납내용을 삭제합�
 inline const QString AskDeleteAccount = QStringLiteral("계정코드를 삭제하시겠습니까?");
 inline const QString PrintBadPeriod = QStringLiteral("기간을 설정하세요...");
 inline const QString Recomputing = QStringLiteral("입출금 내역을 정리중입니다.... 잠시만 기다려 주세요.......");
-inline const QString NotAmount = QStringLiteral("금액은 숫자로 입력하세요.");
+inline const QString NotAmount = QStringLiteral("금액은 원 단위의 숫자로 입력하세요.\r\r(소수점 없이 ") + Money::LimitText
+                                  + QStringLiteral(" 이하, 예: 30,000)");
 inline const QString BadDate = QStringLiteral("날짜를 정확히 입력하세요.\r\r(예: 2015-03-01)");
 inline const QString CarryOverCode = QStringLiteral("0000");
 inline const QString CarryOverName = QStringLiteral("자료삭제");

@@ -1,5 +1,7 @@
 #include "DateText.h"
 
+#include <QRegularExpression>
+
 namespace DateText {
 
 QString fromDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -19,18 +21,13 @@ bool looksLikeDate(const QString &text)
 
 QDate toDate(const QString &text)
 {
-    const QString t = withoutBlanks(text);
-    if (t.size() < 10)
+    // Exactly "YYYY-MM-DD" in plain digits: no signs, no short parts, nothing the number reader
+    // would stretch into a date.
+    static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const QRegularExpressionMatch m = form.match(withoutBlanks(text));
+    if (!m.hasMatch())
         return {};
-    // The short date format takes one- or two-digit months and days, as the old date parser did.
-    const QStringList parts = t.split('-');
-    if (parts.size() != 3)
-        return {};
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD || parts[0].size() != 4)
-        return {};
-    return QDate(y, m, d);
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 QString weekdayLetter(const QDate &date)

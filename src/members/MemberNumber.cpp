@@ -2,6 +2,7 @@
 
 #include "MemberTexts.h"
 #include "datastore/Database.h"
+#include "datastore/schema/Schema.h"
 
 #include <QSqlQuery>
 
@@ -62,9 +63,15 @@ Allocation next(Database &db, int readEnd)
         number = increment(number);
         gono = format(number, readEnd);
     }
-    if (gono.size() > 20)
+    if (!fits(gono))
         return {{}, MemberText::BadNumber};
     return {gono, {}};
+}
+
+bool fits(const QString &gono)
+{
+    const Schema::Field *f = Schema::table(QStringLiteral("Gomast"))->field(QStringLiteral("Gono"));
+    return Schema::fit(*f, gono).toString() == gono;
 }
 
 QString cutCardNumber(const QString &typed, int readStart, int readEnd)

@@ -27,6 +27,9 @@ struct Allocation {
 // a shorter number in text order must not make numbers repeat).
 Allocation next(Database &db, int readEnd);
 
+// True when the number is stored as it is: it fits the member number field (CP949 bytes).
+bool fits(const QString &gono);
+
 // The card number inside what was typed: from readStart (1-based) for readEnd characters,
 // shorter when the text ends first. A length below 1 keeps the rest of the text.
 QString cutCardNumber(const QString &typed, int readStart, int readEnd);

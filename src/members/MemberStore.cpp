@@ -1,12 +1,12 @@
 #include "MemberStore.h"
 
+#include "MemberNumber.h"
 #include "MemberTexts.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Paths.h"
 #include "datastore/Database.h"
 #include "datastore/schema/Schema.h"
-#include "textutil/Cp949.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +79,8 @@ bool copyName(Database &db, const QString &gono, const QString &name)
     if (gono.trimmed().isEmpty())
         return true;
     Transaction tx(db);
+    if (!tx.ok())
+        return false;
     for (const QString &table : NameTables)
         if (!db.update(table, {{QStringLiteral("Name"), name}}, QStringLiteral("Gono = ?"), {gono}))
             return false;
@@ -89,6 +91,9 @@ Result save(Database &db, QVariantMap record)
 {
     const qint64 no = record.take(QStringLiteral("No")).toLongLong();
     const QString gono = record.value(QStringLiteral("Gono")).toString();
+    // A number cut to the field on its way in would be another member's number: refuse it.
+    if (!MemberNumber::fits(gono))
+        return {false, MemberText::NumberTooLong, 0};
     Transaction tx(db);
     if (!tx.ok())
         return failed(db);
@@ -113,7 +118,7 @@ QString checkNewNumber(Database &db, const QString &newGono)
 {
     if (newGono.trimmed().isEmpty())
         return MemberText::NumberEmpty;
-    if (Cp949::byteLength(newGono) > 20)
+    if (!MemberNumber::fits(newGono))
         return MemberText::NumberTooLong;
     if (numberInUse(db, newGono))
         return MemberText::NumberInUse;
@@ -229,7 +234,7 @@ Result toggleCloth(Database &db, qint64 no)
     else
         return {true, {}, no};
     Transaction tx(db);
-    if (!db.update(QStringLiteral("Gomast"), {{QStringLiteral("Cloth"), next}}, QStringLiteral("No = ?"), {no}) ||
+    if (!tx.ok() || !db.update(QStringLiteral("Gomast"), {{QStringLiteral("Cloth"), next}}, QStringLiteral("No = ?"), {no}) ||
         !tx.commit())
         return failed(db);
     return {true, {}, no};
@@ -241,7 +246,7 @@ Result deleteRow(Database &db, const QString &table, qint64 no)
     if (!t)
         return {false, DataText::Failed, 0};
     Transaction tx(db);
-    if (!db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No = ?").arg(t->name), {no}) || !tx.commit())
+    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No = ?").arg(t->name), {no}) || !tx.commit())
         return failed(db);
     return {true, {}, no};
 }

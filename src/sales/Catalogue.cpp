@@ -33,7 +33,8 @@ bool parsePrice(const QString &text, double *value)
         *value = 0;
         return true;
     }
-    return AmountInput::parse(text, *value);
+    QString refusal;
+    return AmountInput::parse(text, *value) && AmountInput::check(*value, QString(), refusal);
 }
 
 QString priceForEditing(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QString>
 
 // The catalogue's captions, prompts and questions, kept in one place.
@@ -17,7 +19,8 @@ inline const QString PickNote = QStringLiteral("<- 왼쪽 입력란에서\n     
 
 // Our own texts for what the old screens left to a conversion error or never met.
 inline const QString CodesUsedUp = QStringLiteral("코드가 9999까지 모두 사용되어 더 추가할 수 없습니다.\r\r쓰지 않는 항목을 정리한 후 다시 하세요.");
-inline const QString BadPrice = QStringLiteral("금액은 숫자로만 입력하세요. (예: 12,000)\r\r저장하지 않았습니다.");
+inline const QString BadPrice = QStringLiteral("금액은 ") + Money::LimitText
+                                 + QStringLiteral(" 이하의 숫자로만 입력하세요. (예: 12,000)\r\r저장하지 않았습니다.");
 inline const QString BadBirthDay = QStringLiteral("생년월일을 YYYY-MM-DD 형식으로 입력하세요.\r\r저장하지 않았습니다.");
 inline QString badPeriod(const QString &text)
 {

@@ -1,5 +1,7 @@
 #include "Lockers.h"
 
+#include "AmountInput.h"
+
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Prompter.h"
@@ -86,6 +88,17 @@ qint64 memberRow(Database &db, const QString &gono)
 bool setMemberLocker(Database &db, qint64 row, const QString &racaNo)
 {
     return db.update(QStringLiteral("Gomast"), {{QStringLiteral("RacaNo"), racaNo}}, QStringLiteral("No = ?"), {row});
+}
+
+const QString FeeLabel = QStringLiteral("대여료");
+const QString DepositLabel = QStringLiteral("보증금");
+
+QString refusalOf(const Locker &l)
+{
+    QString error;
+    if (!AmountInput::check(l.pay, FeeLabel, error) || !AmountInput::check(l.prePay, DepositLabel, error))
+        return error;
+    return {};
 }
 
 QString finish(Database &db, Transaction &tx, bool ok)
@@ -179,8 +192,25 @@ Opening open(Database &db, int racaNo, const QString &currentGono)
     return o;
 }
 
+QString readFees(const QString &fee, const QString &deposit, Locker &locker)
+{
+    QString error;
+    double pay = 0, prePay = 0;
+    // An empty box is no fee, as a new locker starts.
+    const auto read = [&error](const QString &text, const QString &label, double &value) {
+        return text.trimmed().isEmpty() ? (value = 0, true) : AmountInput::read(text, label, value, error);
+    };
+    if (!read(fee, FeeLabel, pay) || !read(deposit, DepositLabel, prePay))
+        return error;
+    locker.pay = pay;
+    locker.prePay = prePay;
+    return {};
+}
+
 QString assign(Database &db, const Locker &edited)
 {
+    if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
+        return refusal;
     Transaction tx(db);
     Locker l = edited;
     l.status = true;
@@ -195,6 +225,8 @@ QString assign(Database &db, const Locker &edited)
 
 QString change(Database &db, const Locker &edited)
 {
+    if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
+        return refusal;
     Transaction tx(db);
     return finish(db, tx, tx.ok() && saveLocker(db, edited));
 }
@@ -203,6 +235,8 @@ QString takeBack(Database &db, const Locker &edited, bool *changed)
 {
     if (changed)
         *changed = false;
+    if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
+        return refusal;
     const qint64 row = memberRow(db, edited.gono);
     if (!row && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
         return {};

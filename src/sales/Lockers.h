@@ -48,7 +48,12 @@ struct Opening {
 };
 Opening open(Database &db, int racaNo, const QString &currentGono);
 
-// The dialog's buttons, on the edited locker row.
+// The fee and deposit boxes as typed into the locker: digits with optional ",", within the
+// money limit. Empty on success, else the message.
+QString readFees(const QString &fee, const QString &deposit, Locker &locker);
+
+// The dialog's buttons, on the edited locker row. A negative fee or deposit, or one beyond the
+// money limit, is refused with the message and nothing is written.
 QString assign(Database &db, const Locker &edited);  // "부여"
 QString change(Database &db, const Locker &edited);  // "변경"
 // "회수": when the member is gone, the question is asked through the Prompter; No changes nothing.

@@ -115,6 +115,8 @@ bool saveGoods(Database &db, const QString &gono, const GoodsSaleForm &f, QStrin
         || !AmountInput::read(f.inPay, QStringLiteral("입금액"), paid, error))
         return false;
     const double charged = danga * su;
+    if (!AmountInput::check(charged, QStringLiteral("합계"), error))
+        return false;
     const QString kind = payKind(f.payGubun, true);
     return inTransaction(db, error, [&] {
         std::optional<MemberAccount> m = member(db, gono, error);

@@ -110,6 +110,10 @@ bool check(const RegistrationForm &f, double &charged, double &paid, QString &er
         error = SalesText::BadDate.arg(QStringLiteral("등록일"));
         return false;
     }
+    if (DateText::toDate(f.endDate) < DateText::toDate(f.startDate)) {
+        error = SalesText::EndBeforeStart;
+        return false;
+    }
     if (!isTime(f.startTime) || !isTime(f.endTime)) {
         error = SalesText::BadTime;
         return false;

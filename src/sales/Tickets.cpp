@@ -1,5 +1,7 @@
 #include "Tickets.h"
 
+#include "AmountInput.h"
+
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
@@ -40,7 +42,7 @@ bool parsePersons(const QString &text, int *su, QString *error)
     }
     bool ok = false;
     const int v = t.toInt(&ok);
-    if (!ok) {
+    if (!ok || v < 1) {
         if (error)
             *error = PersonsRefusal;
         return false;
@@ -49,9 +51,34 @@ bool parsePersons(const QString &text, int *su, QString *error)
     return true;
 }
 
+bool parsePrice(const QString &text, double *price, QString *error)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty()) {
+        *price = 0;
+        return true;
+    }
+    QString e;
+    double v = 0;
+    if (!AmountInput::read(t, QStringLiteral("금액"), v, e)) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    *price = v;
+    return true;
+}
+
 QString save(Database &db, Sale &sale, qint64 *rowId)
 {
+    if (sale.su < 1)
+        return PersonsRefusal;
     sale.outPay = sale.su * sale.danga;
+    QString refusal;
+    if (!AmountInput::check(sale.danga, QStringLiteral("금액"), refusal)
+        || !AmountInput::check(sale.outPay, QStringLiteral("합계금액"), refusal))
+        return refusal;
     Transaction tx(db);
     const qint64 id = tx.ok() ? db.insert(QStringLiteral("Inout2"),
                                           {{QStringLiteral("GDate"), DateText::fromDate(sale.at.date())},

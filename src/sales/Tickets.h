@@ -26,11 +26,16 @@ struct Sale {
 };
 Sale start(const Kind &kind); // at now, one person at the kind's price
 
-// The persons field: empty means 1; anything but a whole number is refused with the text.
+// The persons field: empty means 1; anything but a whole number of one or more is refused
+// with the text.
 bool parsePersons(const QString &text, int *su, QString *error);
-inline const QString PersonsRefusal = QStringLiteral("인원수는 숫자로 입력하세요.");
+inline const QString PersonsRefusal = QStringLiteral("인원수는 1 이상의 숫자로 입력하세요.");
 
-// Appends the Inout2 row; the sale's total is persons x price. Empty on success, else the error.
+// The price field: digits with optional ",", empty is 0, within the money limit.
+bool parsePrice(const QString &text, double *price, QString *error);
+
+// Appends the Inout2 row; the sale's total is persons x price. Empty on success, else the error
+// (also for persons below one, a negative price or a total beyond the money limit).
 QString save(Database &db, Sale &sale, qint64 *rowId = nullptr);
 
 // The receipt's eight lines, top to bottom, and where they go (tenths of a millimetre below

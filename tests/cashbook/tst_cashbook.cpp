@@ -1,11 +1,14 @@
 // Cash book rules: the running balance, the period delete, entry delete, amounts, categories.
 #include "CashFixture.h"
+#include "LockedFile.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
 #include "cashbook/CashListModel.h"
 #include "cashbook/CashText.h"
 #include "core/Clock.h"
+
+#include <QSqlRecord>
 
 using namespace CashFixture;
 
@@ -28,7 +31,28 @@ private slots:
     void currentWeek_data();
     void currentWeek();
     void accountCodes();
+    void lockedFileWritesNothing_data();
+    void lockedFileWritesNothing();
+    void entryRefused_data();
+    void entryRefused();
 };
+
+namespace {
+// Every row of the cash book and its categories, as text: what a command may not change.
+QString contents(Database &db)
+{
+    QString out;
+    for (const char *sql : {"SELECT * FROM Account ORDER BY Num", "SELECT * FROM GAEJUNG ORDER BY No"}) {
+        QSqlQuery q = db.select(QString::fromLatin1(sql));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                out += q.value(i).toString() + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+} // namespace
 
 void TstCashBook::balanceRunsInDateThenNumOrder()
 {
@@ -186,6 +210,10 @@ void TstCashBook::amounts_data()
     QTest::newRow("letters") << "12a" << false << 0.0;
     QTest::newRow("korean") << "만원" << false << 0.0;
     QTest::newRow("two-signs") << "--1" << false << 0.0;
+    QTest::newRow("limit") << "9,999,999,999" << true << 9999999999.0;
+    QTest::newRow("beyond-limit") << "10,000,000,000" << false << 0.0;
+    QTest::newRow("twenty-digits") << "12345678901234567890" << false << 0.0;
+    QTest::newRow("decimals") << "1000.5" << false << 0.0;
 }
 
 void TstCashBook::amounts()
@@ -237,6 +265,99 @@ void TstCashBook::accountCodes()
     QCOMPARE(accounts.list().size(), 1);
     // Entries keep their copied code and name.
     QCOMPARE(CashBook(home.db()).entry(e).name, QStringLiteral("전기료"));
+}
+
+// Another desk holds the file and lets go just as the wait ends: the command must report the
+// lock and must not have written anything on its own, or the retry would write it twice.
+void TstCashBook::lockedFileWritesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"add", "update", "remove", "deletePeriod", "recompute", "addAccount", "editAccount",
+                          "removeAccount"})
+        QTest::newRow(c) << c;
+}
+
+void TstCashBook::lockedFileWritesNothing()
+{
+    QFETCH(QString, command);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 a = entry(db, "2015-03-01", "0001", "회비", 1000, 0);
+    entry(db, "2015-03-02", "0002", "전기료", 0, 300);
+    QVERIFY(db.exec("UPDATE Account SET Janpay = 0")); // stale, so a recompute would write
+    account(db, "0001", "회비", "수입");
+    const qint64 accountNo = CashAccounts(db).list().first().no;
+    const QString before = contents(db);
+
+    ScriptedPrompter prompter;
+    prompter.answers << true;
+    CashBook book(db);
+    CashAccounts accounts(db);
+    CashEntry edited = book.entry(a);
+    edited.inpay = 5000;
+    CashEntry added = edited;
+    added.num = 0;
+    bool ok = true;
+    QString error;
+    {
+        LockedFile other(db, true);
+        QVERIFY(other.held());
+        if (command == "add")
+            ok = book.add(added) > 0;
+        else if (command == "update")
+            ok = book.update(edited);
+        else if (command == "remove")
+            ok = book.remove(a);
+        else if (command == "deletePeriod")
+            ok = book.deletePeriod("2015-03-01", "2015-03-31");
+        else if (command == "recompute")
+            ok = book.recompute();
+        else if (command == "addAccount")
+            ok = accounts.save({0, "0002", "전기료", "지출"}) > 0;
+        else if (command == "editAccount")
+            ok = accounts.save({accountNo, "0001", "회원비", "수입"}) > 0;
+        else
+            ok = accounts.remove(accountNo);
+        error = command.endsWith("Account") ? accounts.lastError() : book.lastError();
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith(DataText::Busy), qPrintable(error));
+    QCOMPARE(contents(db), before);
+}
+
+// Entries that no desk means are refused by the rule itself, as added and as edited.
+void TstCashBook::entryRefused_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no-such-day") << "2023-02-30" << 1000.0 << CashText::BadDate;
+    QTest::newRow("signs-in-date") << "2023-+2-+8" << 1000.0 << CashText::BadDate;
+    QTest::newRow("empty-date") << "" << 1000.0 << CashText::BadDate;
+    QTest::newRow("decimals") << "2015-03-01" << 0.5 << CashText::NotAmount;
+    QTest::newRow("twenty-digits") << "2015-03-01" << 12345678901234567890.0 << CashText::NotAmount;
+    QTest::newRow("beyond-limit-out") << "2015-03-01" << -10000000000.0 << CashText::NotAmount;
+}
+
+void TstCashBook::entryRefused()
+{
+    QFETCH(QString, date);
+    QFETCH(double, in);
+    QFETCH(QString, message);
+    TestHome home;
+    const qint64 kept = entry(home.db(), "2015-03-01", "0001", "회비", 1000, 0);
+    const QString before = contents(home.db());
+    CashBook book(home.db());
+    CashEntry e = book.entry(kept);
+    e.date = date;
+    e.inpay = in;
+    e.num = 0;
+    QCOMPARE(book.add(e), qint64(-1));
+    QCOMPARE(book.lastError(), message);
+    e.num = kept;
+    QVERIFY(!book.update(e));
+    QCOMPARE(book.lastError(), message);
+    QCOMPARE(contents(home.db()), before);
 }
 
 QTEST_MAIN(TstCashBook)

@@ -77,6 +77,12 @@ void TestCore::looksLikeDate_data()
     QTest::newRow("no-such-day") << "2015-02-30" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("letters") << "abcd-ef-gh" << false;
+    QTest::newRow("blank-inside") << "2015 -03-01" << true;
+    QTest::newRow("signs") << "2023-+2-+8" << false;
+    QTest::newRow("three-digit-month") << "2015-003-01" << false;
+    QTest::newRow("three-digit-day") << "2015-3-015" << false;
+    QTest::newRow("minus-year") << "-015-03-01" << false;
+    QTest::newRow("slashes") << "2015/03/01" << false;
 }
 
 void TestCore::looksLikeDate()

@@ -1,3 +1,4 @@
+#include "LockedFile.h"
 #include "MemberFixture.h"
 #include "TestHome.h"
 #include "core/Paths.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace Fixture;
@@ -39,7 +41,28 @@ private slots:
     void visitRefusal();
     void totalsAndPermissions();
     void clothToggle();
+    void lockedFileWritesNothing_data();
+    void lockedFileWritesNothing();
+    void numberLongerThanItsField_data();
+    void numberLongerThanItsField();
 };
+
+namespace {
+// The member and the rows the commands below touch, as text.
+QString contents(Database &db)
+{
+    QString out;
+    for (const char *table : {"Gomast", "Inout", "Inout2", "Visit"}) {
+        QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY No").arg(QLatin1String(table)));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                out += q.value(i).toString() + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+} // namespace
 
 void TstMemberRules::nextNumber_data()
 {
@@ -401,6 +424,80 @@ void TstMemberRules::clothToggle()
     QCOMPARE(MemberStore::load(db, a).value("Cloth").toString(), QString());
     QVERIFY(MemberStore::toggleCloth(db, b).ok);
     QCOMPARE(MemberStore::load(db, b).value("Cloth").toString(), QString("기타"));
+}
+
+
+// Another desk holds the file and lets go just as the wait ends: the command must report the
+// lock and must not have written anything on its own.
+void TstMemberRules::lockedFileWritesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"toggleCloth", "deleteTicketRow", "deleteSaleRow", "copyName", "save", "renumber",
+                          "deleteVisit", "deleteMember"})
+        QTest::newRow(c) << c;
+}
+
+void TstMemberRules::lockedFileWritesNothing()
+{
+    QFETCH(QString, command);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 no = member(db, "000001", "홍길동", "쿠폰회원", {{"Incount", 1}});
+    const qint64 sale = row(db, "Inout", "000001", "홍길동");
+    const qint64 ticket = row(db, "Inout2", QString(), QString(), {{"SangPumName", "1일권"}});
+    const qint64 visit = row(db, "Visit", "000001", "홍길동");
+    const QString before = contents(db);
+    MemberStore::Result r;
+    {
+        LockedFile other(db, true);
+        QVERIFY(other.held());
+        if (command == "toggleCloth") {
+            r = MemberStore::toggleCloth(db, no);
+        } else if (command == "deleteTicketRow") {
+            r = MemberStore::deleteRow(db, "Inout2", ticket);
+        } else if (command == "deleteSaleRow") {
+            r = MemberStore::deleteRow(db, "Inout", sale);
+        } else if (command == "copyName") {
+            r.ok = MemberStore::copyName(db, "000001", "김철수");
+            r.error = db.lastError();
+        } else if (command == "save") {
+            QVariantMap m = MemberStore::load(db, no);
+            m["Name"] = "김철수";
+            r = MemberStore::save(db, m);
+        } else if (command == "renumber") {
+            r = MemberStore::renumber(db, no, "000002");
+        } else if (command == "deleteVisit") {
+            r = MemberStore::deleteVisit(db, visit);
+        } else {
+            r = MemberStore::deleteMember(db, no);
+        }
+    }
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(DataText::Busy), qPrintable(r.error));
+    QCOMPARE(contents(db), before);
+}
+
+// The field keeps 20 bytes: a longer number would be stored cut, as another member's number.
+void TstMemberRules::numberLongerThanItsField_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("digits") << "12345678901234567890" << "123456789012345678901";
+    QTest::newRow("hangul") << "가나다라마바사아자차" << "가나다라마바사아자차카";
+    QTest::newRow("mixed") << "1234567890123456789" << "1234567890123456789가";
+}
+
+void TstMemberRules::numberLongerThanItsField()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    TestHome home;
+    Database &db = home.db();
+    member(db, existing, "있는이");
+    const auto r = MemberStore::save(db, MemberStore::newRecord(typed, "새사람"));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, MemberText::NumberTooLong);
+    QCOMPARE(count(db, "Gomast"), 1);
 }
 
 QTEST_MAIN(TstMemberRules)

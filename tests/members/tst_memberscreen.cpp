@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 using namespace Fixture;
@@ -31,7 +32,7 @@ const QStringList HookNames = {MemberCommands::BirthdayGreeting, MemberCommands:
                                MemberCommands::Sale};
 
 // Answers the next modal member form with a key once it is up.
-void answerMemberForm(int key, const QString &name = QString())
+QTimer *answerMemberForm(int key, const QString &name = QString())
 {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, key, name] {
@@ -45,6 +46,7 @@ void answerMemberForm(int key, const QString &name = QString())
         QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key(key));
     });
     timer->start(20);
+    return timer;
 }
 } // namespace
 
@@ -67,6 +69,7 @@ private slots:
     void deleteKeyOnVisitGivesCouponUseBack();
     void layoutAndTotalsPersist();
     void searchWindow();
+    void numberLongerThanItsFieldIsRefused();
 
 private:
     TFrmCustomer *openScreen();
@@ -426,6 +429,33 @@ void TstMemberScreen::searchWindow()
         QCOMPARE(find.selectedGono(), QString("901"));
     }
     QCOMPARE(Settings::readInt("GoFind", "0", -1), 4);
+}
+
+
+// A number beyond the field's 20 bytes would be stored cut, as the number of a member who
+// already has it: the card path and the member form refuse it.
+void TstMemberScreen::numberLongerThanItsFieldIsRefused()
+{
+    Database &db = m_home->db();
+    member(db, "12345678901234567890", "카드회원", "일반회원");
+    const QString tooLong = "123456789012345678901";
+    ScriptedPrompter p;
+    p.answers << true; // register the unknown card
+    TFrmCustomer *s = openScreen();
+    QPointer<QTimer> answer = answerMemberForm(Qt::Key_F9, "새사람");
+    s->OnReaderCard(tooLong);
+    delete answer.data(); // no form was opened to answer
+    QCOMPARE(p.last(), MemberText::NumberTooLong);
+    QCOMPARE(count(db, "Gomast"), 5);
+    QCOMPARE(count(db, "Gomast", "Gono = ?", {"12345678901234567890"}), 1);
+
+    TFrmGoInput form(MemberStore::newRecord(tooLong, "새사람"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(form.focusWidget(), Qt::Key_F9);
+    QCOMPARE(p.last(), MemberText::NumberTooLong);
+    QVERIFY(form.isVisible());
+    QCOMPARE(count(db, "Gomast"), 5);
 }
 
 QTEST_MAIN(TstMemberScreen)

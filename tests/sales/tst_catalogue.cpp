@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("ticket won") << int(Kind::Ticket) << "5000원" << false << 0.0;
         QTest::newRow("program fraction") << int(Kind::Program) << "1.5" << false << 0.0;
         QTest::newRow("program minus") << int(Kind::Program) << "-100" << false << 0.0;
+        QTest::newRow("goods beyond limit") << int(Kind::Goods) << "10,000,000,000" << false << 0.0;
+        QTest::newRow("ticket at limit") << int(Kind::Ticket) << "9,999,999,999" << true << 9999999999.0;
     }
     void price()
     {

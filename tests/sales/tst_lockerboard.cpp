@@ -111,6 +111,43 @@ private slots:
         QVERIFY(!Lockers::find(home.db(), 3)->status);
         QVERIFY(p.shown.isEmpty());
     }
+
+    // Typed fees the desk cannot mean: the dialog shows why and the locker stays free.
+    void dialogRefusesFees_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fee-in-letters") << "fee" << "abc" << "대여료에는 숫자만";
+        QTest::newRow("negative-deposit") << "deposit" << "-10,000" << "보증금에는 숫자만";
+        QTest::newRow("deposit-20-digits") << "deposit" << "12345678901234567890" << "보증금이(가) 너무 큽니다";
+    }
+    void dialogRefusesFees()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        QVERIFY(home.db().insert("Gomast", {{"Gono", "00001"}, {"Name", "홍길동"}, {"StartDate", "2015-06-01"},
+                                            {"EndDate", "2015-06-30"}}) > 0);
+        const Lockers::Opening free = Lockers::open(home.db(), 3, "00001");
+        TFrmRaca give(free.locker, free.rented);
+        give.show();
+        QLineEdit *edit = box == "fee" ? give.feeEdit() : give.depositEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        give.leftButton()->click();
+        QVERIFY(!p.shown.isEmpty());
+        QVERIFY2(p.last().startsWith(refusal), qPrintable(p.last()));
+        QVERIFY(give.isVisible());
+        QVERIFY(!give.changed());
+        QVERIFY(!Lockers::find(home.db(), 3)->status);
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM RacaUsed").toInt(), 0);
+        QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast").toString(), QString());
+    }
 };
 
 QTEST_MAIN(TestLockerBoard)

@@ -216,6 +216,47 @@ private slots:
         QCOMPARE(refusal, cleared ? QString() : Lockers::DeleteNumberRefusal);
         QCOMPARE(racaNoOf(home.db(), "00001"), cleared ? QString() : racaNo);
     }
+
+    // A fee or deposit no desk means is refused by every button, and nothing is written: a
+    // negative deposit would otherwise skip the refund row on take-back.
+    void feesRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<double>("pay");
+        QTest::addColumn<double>("prePay");
+        QTest::addColumn<QString>("refusal");
+        for (const char *b : {"assign", "change", "takeBack"}) {
+            QTest::addRow("%s-negative-deposit", b) << b << 30000.0 << -10000.0 << "보증금에는 숫자만";
+            QTest::addRow("%s-negative-fee", b) << b << -1.0 << 0.0 << "대여료에는 숫자만";
+            QTest::addRow("%s-fee-beyond-limit", b) << b << 1e15 << 0.0 << "대여료이(가) 너무 큽니다";
+        }
+    }
+    void feesRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(double, pay);
+        QFETCH(double, prePay);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Lockers::create(home.db());
+        addMember(home.db(), "00001", "홍길동");
+        Lockers::Locker l = button == "assign" ? Lockers::open(home.db(), 541, "00001").locker : rent(home.db(), 10000);
+        const int history = historyRows(home.db());
+        const Lockers::Locker stored = *Lockers::find(home.db(), 541);
+        const QString member = racaNoOf(home.db(), "00001");
+        l.pay = pay;
+        l.prePay = prePay;
+        const QString error = button == "assign" ? Lockers::assign(home.db(), l)
+                            : button == "change" ? Lockers::change(home.db(), l)
+                                                 : Lockers::takeBack(home.db(), l);
+        QVERIFY2(error.startsWith(refusal), qPrintable(error));
+        QCOMPARE(historyRows(home.db()), history);
+        const Lockers::Locker now = *Lockers::find(home.db(), 541);
+        QCOMPARE(now.status, stored.status);
+        QCOMPARE(now.pay, stored.pay);
+        QCOMPARE(now.prePay, stored.prePay);
+        QCOMPARE(racaNoOf(home.db(), "00001"), member);
+    }
 };
 
 QTEST_MAIN(TestLockers)

@@ -175,6 +175,10 @@ private slots:
         QTest::newRow("paid empty") << "inPay" << "" << "입금액에는 숫자만";
         QTest::newRow("paid decimal") << "inPay" << "1.5" << "입금액에는 숫자만";
         QTest::newRow("time out of range") << "startTime" << "25:00" << "이용시간을";
+        QTest::newRow("start with signs") << "start" << "2015-+5-+1" << SalesText::BadStartDate;
+        QTest::newRow("ends before it starts") << "end" << "2015-04-30" << SalesText::EndBeforeStart;
+        QTest::newRow("charged beyond limit") << "outPay" << "10,000,000,000" << "금액이(가) 너무 큽니다";
+        QTest::newRow("paid 20 digits") << "inPay" << "12345678901234567890" << "입금액이(가) 너무 큽니다";
     }
     void badInputIsRefused()
     {

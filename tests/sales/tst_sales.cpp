@@ -193,6 +193,14 @@ private slots:
         QTest::newRow("coupon visits") << "coupon.cnt" << "열" << "이용횟수에는 숫자만";
         QTest::newRow("payment amount") << "payment.inPay" << "10,000원" << "금액에는 숫자만";
         QTest::newRow("payment date") << "payment.gdate" << "2015-13-01" << "입금일을(를)";
+        QTest::newRow("sale date with signs") << "goods.gdate" << "2015-+5-+1" << "매출일을(를)";
+        // Beyond what a double holds to the won, totals would drift: bounded well below that.
+        QTest::newRow("price beyond limit") << "goods.danga" << "999,999,999,999,999" << "단가이(가) 너무 큽니다";
+        QTest::newRow("price x quantity beyond limit") << "goods.su" << "99,999,999" << "합계이(가) 너무 큽니다";
+        QTest::newRow("paid beyond limit") << "goods.inPay" << "10,000,000,000" << "입금액이(가) 너무 큽니다";
+        QTest::newRow("coupon amount 20 digits") << "coupon.outPay" << "12345678901234567890" << "판매금액이(가) 너무 큽니다";
+        QTest::newRow("coupon visits 15 digits") << "coupon.cnt" << "123456789012345" << "이용횟수이(가) 너무 큽니다";
+        QTest::newRow("payment beyond limit") << "payment.inPay" << "10,000,000,000" << "금액이(가) 너무 큽니다";
     }
     void badInputIsRefused()
     {
@@ -205,7 +213,8 @@ private slots:
         GoodsSaleForm g = goods("1,000", "1", "1,000", "현금");
         CouponSaleForm c = coupon("1,000", "3");
         PaymentForm p = payment("1,000", "현금");
-        const QHash<QString, QString *> boxes{{"goods.danga", &g.danga}, {"goods.su", &g.su}, {"goods.inPay", &g.inPay},
+        const QHash<QString, QString *> boxes{{"goods.gdate", &g.gdate}, {"goods.danga", &g.danga}, {"goods.su", &g.su},
+                                             {"goods.inPay", &g.inPay},
                                              {"coupon.outPay", &c.outPay}, {"coupon.cnt", &c.cnt},
                                              {"payment.inPay", &p.inPay}, {"payment.gdate", &p.gdate}};
         *boxes.value(command) = value;

@@ -51,7 +51,7 @@ private slots:
             case 0: {
                 RegistrationForm f = Registrations::fresh();
                 const QDate begin = QDate(2015, 1, 1).addDays(rnd.bounded(365));
-                f.programTime = rnd.bounded(13);
+                f.programTime = 1 + rnd.bounded(12); // a 0-month program ends before it starts: refused
                 f.startDate = DateText::fromDate(begin);
                 f.endDate = DateText::fromDate(Registrations::proposedEnd(begin, f.programTime));
                 f.outPay = money(30000);

@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("three") << "3" << true << 3;
         QTest::newRow("fraction") << "2.5" << false << 0;
         QTest::newRow("letters") << "세명" << false << 0;
+        QTest::newRow("zero") << "0" << false << 0;
+        QTest::newRow("negative") << "-2" << false << 0;
     }
     void persons()
     {
@@ -78,11 +80,17 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("shownTotal"); // after leaving the persons field
         QTest::addColumn<double>("outPay");
-        QTest::newRow("three-persons") << "3" << "" << true << "21,000" << 21000.0;
-        QTest::newRow("cleared-is-one") << "" << "" << true << "7,000" << 7000.0;
-        QTest::newRow("not-a-number") << "x" << "" << false << "7,000" << 0.0;
+        QTest::addColumn<QString>("refusal"); // start of the message when not accepted
+        const QString persons = Tickets::PersonsRefusal;
+        QTest::newRow("three-persons") << "3" << "" << true << "21,000" << 21000.0 << "";
+        QTest::newRow("cleared-is-one") << "" << "" << true << "7,000" << 7000.0 << "";
+        QTest::newRow("not-a-number") << "x" << "" << false << "7,000" << 0.0 << persons;
+        QTest::newRow("no-persons") << "0" << "" << false << "7,000" << 0.0 << persons;
+        QTest::newRow("negative-persons") << "-3" << "" << false << "7,000" << 0.0 << persons;
+        QTest::newRow("price-exponent") << "1" << "1e3" << false << "7,000" << 0.0 << "금액에는 숫자만";
+        QTest::newRow("price-negative") << "1" << "-7,000" << false << "7,000" << 0.0 << "금액에는 숫자만";
         // The shown total waits for the persons field, the stored one is always persons x price.
-        QTest::newRow("price-changed-last") << "2" << "8,000" << true << "14,000" << 16000.0;
+        QTest::newRow("price-changed-last") << "2" << "8,000" << true << "14,000" << 16000.0 << "";
     }
     void dialog()
     {
@@ -109,9 +117,34 @@ private slots:
             QTEST(dlg.sale().outPay, "outPay");
             QVERIFY(p.shown.isEmpty());
         } else {
-            QCOMPARE(p.last(), Tickets::PersonsRefusal);
+            QFETCH(QString, refusal);
+            QVERIFY2(p.last().startsWith(refusal), qPrintable(p.last()));
             QVERIFY(dlg.isVisible());
         }
+    }
+
+    // The rule refuses what the dialog would, for callers without it.
+    void saveRefused_data()
+    {
+        QTest::addColumn<int>("su");
+        QTest::addColumn<double>("danga");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no-persons") << 0 << 7000.0 << Tickets::PersonsRefusal;
+        QTest::newRow("negative-persons") << -2 << 7000.0 << Tickets::PersonsRefusal;
+        QTest::newRow("negative-price") << 1 << -7000.0 << "금액에는 숫자만";
+        QTest::newRow("total-beyond-limit") << 100000 << 1000000.0 << "합계금액이(가) 너무 큽니다";
+    }
+    void saveRefused()
+    {
+        QFETCH(int, su);
+        QFETCH(double, danga);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Tickets::Sale sale = Tickets::start({"0001", "수영 1일권", danga});
+        sale.su = su;
+        const QString error = Tickets::save(home.db(), sale);
+        QVERIFY2(error.startsWith(refusal), qPrintable(error));
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM Inout2").toInt(), 0);
     }
 
     void saleStoresRow()

@@ -675,6 +675,10 @@ void TFrmCustomer::handleEnter()
 
 void TFrmCustomer::lookUpCard(const QString &number)
 {
+    if (!MemberNumber::fits(number)) {
+        Prompter::current().warning(MemberText::NumberTooLong);
+        return;
+    }
     if (!number.isEmpty() && gotoGono(number)) {
         btnVisitClick();
         return;
@@ -703,6 +707,10 @@ void TFrmCustomer::OnReaderCard(const QString &cardNo)
         return;
     raise();
     activateWindow();
+    if (!MemberNumber::fits(cardNo)) {
+        Prompter::current().warning(MemberText::NumberTooLong);
+        return;
+    }
     if (!cardNo.isEmpty() && gotoGono(cardNo)) {
         btnVisitClick();
         return;

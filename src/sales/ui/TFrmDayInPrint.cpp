@@ -10,10 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-const QString PriceRefusal = QStringLiteral("금액은 숫자로 입력하세요.");
-}
-
 TFrmDayInPrint::TFrmDayInPrint(const Tickets::Sale &sale, QWidget *parent) : QDialog(parent), m_sale(sale)
 {
     setObjectName(QStringLiteral("FrmDayInPrint"));
@@ -51,22 +47,15 @@ TFrmDayInPrint::TFrmDayInPrint(const Tickets::Sale &sale, QWidget *parent) : QDi
     m_persons->selectAll();
 }
 
-bool TFrmDayInPrint::readPrice(double *price)
+bool TFrmDayInPrint::readPrice(double *price, QString *error)
 {
-    QString t = m_price->text();
-    t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    bool ok = t.isEmpty();
-    const double v = ok ? 0 : t.toDouble(&ok);
-    if (ok)
-        *price = v;
-    return ok;
+    return Tickets::parsePrice(m_price->text(), price, error);
 }
 
-bool TFrmDayInPrint::personsLeft()
+bool TFrmDayInPrint::personsLeft(QString *error)
 {
     int su = 1;
-    QString error;
-    if (!Tickets::parsePersons(m_persons->text(), &su, &error))
+    if (!Tickets::parsePersons(m_persons->text(), &su, error))
         return false;
     m_persons->setText(QString::number(su));
     m_sale.su = su;
@@ -106,16 +95,17 @@ bool TFrmDayInPrint::eventFilter(QObject *watched, QEvent *event)
 void TFrmDayInPrint::btnOkClick()
 {
     double price = 0;
-    if (!readPrice(&price)) {
-        Prompter::current().warning(PriceRefusal);
+    QString error;
+    if (!readPrice(&price, &error)) {
+        Prompter::current().warning(error);
         m_price->setFocus();
         return;
     }
     m_sale.danga = price;
     m_sale.name = m_name->text();
     // The stored total always matches what was sold, even when the price changed last.
-    if (!personsLeft()) {
-        Prompter::current().warning(Tickets::PersonsRefusal);
+    if (!personsLeft(&error)) {
+        Prompter::current().warning(error);
         m_persons->setFocus();
         m_persons->selectAll();
         return;

@@ -29,8 +29,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool personsLeft(); // recomputes the total; false when the persons are not a whole number
-    bool readPrice(double *price);
+    // Recomputes the total; false (with the refusal) when the persons are not a whole number of one or more.
+    bool personsLeft(QString *error = nullptr);
+    bool readPrice(double *price, QString *error = nullptr);
 
     Tickets::Sale m_sale;
     QLineEdit *m_name, *m_price, *m_persons, *m_total;

@@ -27,13 +27,6 @@ QDateEdit *dateBox(const QString &text, QWidget *parent)
 }
 QString dateText(const QDateEdit *e) { return e->date() == e->minimumDate() ? QString() : DateText::fromDate(e->date()); }
 
-double money(const QLineEdit *e)
-{
-    QString t = e->text();
-    t.remove(QLatin1Char(','));
-    return t.trimmed().toDouble();
-}
-
 QLineEdit *readOnly(const QString &text, QWidget *parent)
 {
     auto *e = new QLineEdit(text, parent);
@@ -91,9 +84,19 @@ Lockers::Locker TFrmRaca::edited() const
     Lockers::Locker l = m_locker;
     l.sDate = dateText(m_start);
     l.eDate = dateText(m_end);
-    l.pay = money(m_fee);
-    l.prePay = money(m_deposit);
+    Lockers::readFees(m_fee->text(), m_deposit->text(), l);
     return l;
+}
+
+bool TFrmRaca::read(Lockers::Locker &l)
+{
+    l = edited();
+    const QString refusal = Lockers::readFees(m_fee->text(), m_deposit->text(), l);
+    if (refusal.isEmpty())
+        return true;
+    Prompter::current().warning(refusal);
+    m_fee->setFocus();
+    return false;
 }
 
 void TFrmRaca::finish(const QString &error)
@@ -108,14 +111,17 @@ void TFrmRaca::finish(const QString &error)
 void TFrmRaca::btnLeftClick()
 {
     Database &db = Database::current();
+    Lockers::Locker l;
+    if (!read(l))
+        return;
     if (!m_rented) {
-        const QString error = Lockers::assign(db, edited());
+        const QString error = Lockers::assign(db, l);
         m_changed = error.isEmpty();
         finish(error);
         return;
     }
     bool changed = false;
-    const QString error = Lockers::takeBack(db, edited(), &changed);
+    const QString error = Lockers::takeBack(db, l, &changed);
     m_changed = changed;
     if (error.isEmpty() && !changed) {
         reject(); // the member was gone and the locker is kept
@@ -130,7 +136,10 @@ void TFrmRaca::btnRightClick()
         reject();
         return;
     }
-    const QString error = Lockers::change(Database::current(), edited());
+    Lockers::Locker l;
+    if (!read(l))
+        return;
+    const QString error = Lockers::change(Database::current(), l);
     m_changed = error.isEmpty();
     finish(error);
 }

@@ -17,7 +17,7 @@ class TFrmRaca : public QDialog
 public:
     TFrmRaca(const Lockers::Locker &locker, bool rented, QWidget *parent = nullptr);
 
-    Lockers::Locker edited() const; // the row as the dialog's boxes show it
+    Lockers::Locker edited() const; // the row as the dialog's boxes show it (fees kept when unreadable)
     bool changed() const { return m_changed; }
 
     QPushButton *leftButton() const { return m_left; }
@@ -36,6 +36,7 @@ protected:
 
 private:
     void finish(const QString &error);
+    bool read(Lockers::Locker &l); // the edited row, or false after showing why the fees are refused
 
     Lockers::Locker m_locker;
     bool m_rented;

@@ -1,0 +1,60 @@
+#include "LockedFile.h"
+
+#include "datastore/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+const QString OtherName = QStringLiteral("other desk");
+
+sqlite3 *rawHandle(Database &db)
+{
+    const QVariant h = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+}
+} // namespace
+
+LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds) : m_db(db)
+{
+    m_other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), OtherName);
+    m_other.setDatabaseName(db.fileName());
+    if (!m_other.open())
+        return;
+    QSqlQuery lock(m_other);
+    m_held = lock.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    sqlite3 *raw = rawHandle(db);
+    if (releaseWhenWaitEnds && raw) {
+        sqlite3_busy_handler(raw, &LockedFile::givingUp, this);
+        m_handler = true;
+    } else {
+        db.setBusyTimeout(50);
+    }
+}
+
+LockedFile::~LockedFile()
+{
+    release();
+    if (sqlite3 *raw = rawHandle(m_db); raw && m_handler)
+        sqlite3_busy_handler(raw, nullptr, nullptr);
+    m_db.setBusyTimeout(5000);
+    m_other.close();
+    m_other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(OtherName);
+}
+
+void LockedFile::release()
+{
+    if (!m_held)
+        return;
+    QSqlQuery q(m_other);
+    q.exec(QStringLiteral("ROLLBACK"));
+    m_held = false;
+}
+
+int LockedFile::givingUp(void *self, int)
+{
+    static_cast<LockedFile *>(self)->release();
+    return 0; // the store reports busy now, with the file free again
+}

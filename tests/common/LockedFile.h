@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+class Database;
+
+// Another desk holding the store's file: a second connection in BEGIN EXCLUSIVE. With
+// releaseWhenWaitEnds the other desk lets go at the very moment the store stops waiting, so
+// BEGIN fails while any write that follows it would go through unprotected.
+class LockedFile
+{
+public:
+    LockedFile(Database &db, bool releaseWhenWaitEnds);
+    ~LockedFile();
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    static int givingUp(void *self, int tries);
+    Database &m_db;
+    QSqlDatabase m_other;
+    bool m_held = false;
+    bool m_handler = false;
+};
