@@ -28,7 +28,7 @@ inline const QString BadEndDate = QStringLiteral("등록된 프로그램이 없�
 inline const QString KindMissing = QStringLiteral("회원구분을 입력하세요");
 inline const QString NumberInUse = QStringLiteral("이미 있는 번호입니다.\r\r다른 번호를 입력하세요");
 inline const QString NumberEmpty = QStringLiteral("새번호를 입력하세요");
-inline const QString NumberTooLong = QStringLiteral("고객번호가 너무 깁니다.\r\r20자 이내로 입력하세요");
+inline const QString NumberTooLong = QStringLiteral("고객번호가 너무 깁니다.\r\r영문·숫자 20자(한글 10자) 이내로 입력하세요.");
 inline const QString BadNumber = QStringLiteral("고객번호를 만들 수 없습니다.");
 inline const QString BadDate = QStringLiteral("날짜를 YYYY-MM-DD 형식으로 입력하세요.");
 
