@@ -187,7 +187,7 @@ void TestCore::emptyDataFolderIsAskedAbout()
         p.answers << true;
         QVERIFY(DataFolder::confirmUse());
         Database db(QStringLiteral("asked"));
-        QVERIFY(SchemaSetup::createMissingTables(db).ok);
+        QVERIFY(SchemaSetup::start(db).ok);
         QVERIFY(QFile::exists(folder + QStringLiteral("/corvane.sqlite")));
     }
     {
