@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestFieldLimit : public QObject
@@ -59,6 +60,7 @@ void TestFieldLimit::stopsAtBytes_data()
     QTest::newRow("exactly-at-limit") << 6 << QString() << 0 << "type" << "가나다" << "가나다" << 3;
     QTest::newRow("one-byte-short-of-hangul") << 5 << QString() << 0 << "type" << "가나다a" << "가나a" << 3;
     QTest::newRow("full-box-refuses-in-middle") << 6 << "가나다" << 1 << "type" << "라x" << "가나다" << 1;
+    QTest::newRow("hangul-refused-ascii-still-fits") << 7 << "가나다" << 3 << "type" << "라x" << "가나다x" << 4;
     QTest::newRow("paste-too-long") << 10 << QString() << 0 << "paste" << "가나다라마바사" << "가나다라마" << 5;
     QTest::newRow("paste-cut-before-half-syllable") << 5 << QString() << 0 << "paste" << "가나다" << "가나" << 2;
     QTest::newRow("paste-in-middle-keeps-tail") << 6 << "ab" << 1 << "paste" << "가나다" << "a가나b" << 3;
@@ -80,10 +82,13 @@ void TestFieldLimit::stopsAtBytes()
     QLineEdit box(before);
     FieldLimit::bind(&box, bytes);
     box.setCursorPosition(cursor);
+    QSignalSpy edited(&box, &QLineEdit::textEdited);
     send(&box, how, input);
     QCOMPARE(box.text(), after);
     QCOMPARE(box.cursorPosition(), cursorAfter);
     QVERIFY(Cp949::byteLength(box.text()) <= bytes);
+    if (after == before) // a refused key is no edit: screens that drop a picked code on edits keep it
+        QCOMPARE(edited.count(), 0);
 }
 
 void TestFieldLimit::widthsFromSchema_data()
