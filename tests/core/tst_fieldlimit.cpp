@@ -1,16 +1,19 @@
 #include "KeyInput.h"
 
+#include "core/ui/DialogPrompter.h"
 #include "core/ui/FieldLimit.h"
 #include "textutil/Cp949.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestFieldLimit : public QObject
 {
@@ -22,6 +25,7 @@ private slots:
     void widthsFromSchema();
     void keepsValidatorUnderneath();
     void editableComboAndEarlierText();
+    void inputDialogStopsAtWidth();
 };
 
 namespace {
@@ -135,6 +139,30 @@ void TestFieldLimit::editableComboAndEarlierText()
     QCOMPARE(box.text(), fifteen.left(10));
     box.setText(fifteen);
     QCOMPARE(box.text(), fifteen.left(10));
+}
+
+void TestFieldLimit::inputDialogStopsAtWidth()
+{
+    DialogPrompter prompter;
+    QString seen;
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [timer, &seen] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        auto *box = dialog->findChild<QLineEdit *>();
+        box->clear();
+        KeyInput::type(box, fifteen);
+        seen = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer->start(20);
+    QString value;
+    QVERIFY(prompter.input(QStringLiteral("신규"), QStringLiteral("성명"), value, 20));
+    QCOMPARE(seen, fifteen.left(10));
+    QCOMPARE(value, fifteen.left(10));
+    delete timer;
 }
 
 QTEST_MAIN(TestFieldLimit)
