@@ -28,7 +28,7 @@ class QuietPrompter : public Prompter
 public:
     void message(Kind, const QString &, const QString &) override {}
     bool question(Kind, const QString &, const QString &) override { return false; }
-    bool input(const QString &, const QString &, QString &) override { return false; }
+    bool input(const QString &, const QString &, QString &, int) override { return false; }
 };
 
 double median(QList<double> v)

@@ -16,7 +16,7 @@ public:
         std::fprintf(stderr, "%s (아니요)\n", qPrintable(displayText(text)));
         return false;
     }
-    bool input(const QString &, const QString &, QString &) override { return false; }
+    bool input(const QString &, const QString &, QString &, int) override { return false; }
 };
 
 Prompter *&installed()

@@ -16,8 +16,9 @@ public:
     virtual void message(Kind kind, const QString &text, const QString &title = {}) = 0;
     // Yes/No; true only on Yes.
     virtual bool question(Kind kind, const QString &text, const QString &title = {}) = 0;
-    // One line of text; false when cancelled.
-    virtual bool input(const QString &title, const QString &prompt, QString &value) = 0;
+    // One line of text; false when cancelled. maxBytes > 0: the text goes to a field of that
+    // width in CP949 bytes, and the box stops there as the user types.
+    virtual bool input(const QString &title, const QString &prompt, QString &value, int maxBytes = 0) = 0;
 
     void info(const QString &text) { message(Kind::Information, text); }
     void warning(const QString &text) { message(Kind::Warning, text); }

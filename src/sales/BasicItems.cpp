@@ -4,6 +4,7 @@
 #include "CatalogueText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/schema/Schema.h"
 
 #include <QSqlQuery>
 
@@ -58,6 +59,14 @@ bool valueOf(List list, const QString &text, QVariant *value)
     return true;
 }
 
+// The width the typed name may take, so the input box stops where the field does.
+int nameWidth(const Info &i)
+{
+    const Schema::Table *t = Schema::table(i.table);
+    const Schema::Field *f = t ? t->field(i.nameField) : nullptr;
+    return f && f->type == Schema::FieldType::Alpha ? f->size : 0;
+}
+
 bool exists(Database &db, const Info &i, qint64 no)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE No=?").arg(i.table), {no}).toInt() > 0;
@@ -75,7 +84,7 @@ qint64 add(Database &db, List list)
         return -1;
     }
     QString text;
-    if (!Prompter::current().input(i.addCaption, i.addPrompt, text))
+    if (!Prompter::current().input(i.addCaption, i.addPrompt, text, nameWidth(i)))
         return -1;
     QVariant value;
     if (!valueOf(list, text, &value))
@@ -97,7 +106,7 @@ qint64 edit(Database &db, List list, qint64 no)
         return -1;
     QString text = q.value(0).toString();
     q.finish();
-    if (!Prompter::current().input(i.editCaption, i.editPrompt, text))
+    if (!Prompter::current().input(i.editCaption, i.editPrompt, text, nameWidth(i)))
         return -1;
     QVariant value;
     if (!valueOf(list, text, &value))

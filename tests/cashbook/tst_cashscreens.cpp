@@ -56,6 +56,8 @@ private slots:
     void continueTwiceThenCancelKeepsTwo();
     void saveF9RecomputesAndCloses();
     void amountWithLettersRefused();
+    void entryTextStopsAtFieldWidth_data();
+    void entryTextStopsAtFieldWidth();
     void editDialogSavesAndRecomputes();
     void screenOpensOnCurrentWeek();
     void periodDeleteDialog();
@@ -154,6 +156,31 @@ void TstCashScreens::amountWithLettersRefused()
     QCOMPARE(count(home.db()), 0);
     dlg.btnNext->click();
     QCOMPARE(count(home.db()), 0);
+}
+
+void TstCashScreens::entryTextStopsAtFieldWidth_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("twenty-syllables-in-30-bytes")
+        << "가나다라마바사아자차카타파하거너더러머버" << "가나다라마바사아자차카타파하거";
+    QTest::newRow("mixed-no-half-syllable") << "3월분 전기료와 수도료 본관 납부" << "3월분 전기료와 수도료 본관 납";
+}
+
+void TstCashScreens::entryTextStopsAtFieldWidth()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    TestHome home;
+    accounts(home.db());
+    TFrmAccountInput dlg(home.db());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    typeEntry(dlg, "1", typed, "1000");
+    QCOMPARE(dlg.edtText->text(), kept);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(home.db().scalar("SELECT InOutText FROM Account").toString(), kept);
 }
 
 void TstCashScreens::editDialogSavesAndRecomputes()

@@ -1,5 +1,7 @@
 #include "ScriptedPrompter.h"
 
+#include "textutil/Cp949.h"
+
 ScriptedPrompter::ScriptedPrompter() { Prompter::install(this); }
 ScriptedPrompter::~ScriptedPrompter() { Prompter::install(nullptr); }
 
@@ -16,15 +18,16 @@ bool ScriptedPrompter::question(Kind kind, const QString &text, const QString &)
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
-bool ScriptedPrompter::input(const QString &, const QString &prompt, QString &value)
+bool ScriptedPrompter::input(const QString &, const QString &prompt, QString &value, int maxBytes)
 {
     shown << prompt;
     kinds << Kind::Information;
+    inputWidths << maxBytes;
     if (inputs.isEmpty())
         return false;
     const QString answer = inputs.takeFirst();
     if (answer.isNull())
         return false;
-    value = answer;
+    value = maxBytes > 0 ? Cp949::cutToBytes(answer, maxBytes) : answer; // as the bound box would
     return true;
 }

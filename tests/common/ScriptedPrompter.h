@@ -15,13 +15,14 @@ public:
 
     void message(Kind kind, const QString &text, const QString &title = {}) override;
     bool question(Kind kind, const QString &text, const QString &title = {}) override;
-    bool input(const QString &title, const QString &prompt, QString &value) override;
+    bool input(const QString &title, const QString &prompt, QString &value, int maxBytes = 0) override;
 
     // Queued answers; when a queue is empty questions get No and inputs are cancelled.
     QList<bool> answers;
     QList<QString> inputs; // a null QString cancels
 
     QStringList shown;     // every message, question and input prompt, in order
+    QList<int> inputWidths; // the width each input was asked with (0: none)
     QList<Kind> kinds;
     QString last() const { return shown.isEmpty() ? QString() : shown.last(); }
     void clear() { shown.clear(); kinds.clear(); }

@@ -62,6 +62,8 @@ private slots:
     void badPeriodDatesAreRefused();
     void minimalLevelKeepsVisitAndSearch();
     void memberFormF9AndEsc();
+    void memberFormBoxesStopAtFieldWidth_data();
+    void memberFormBoxesStopAtFieldWidth();
     void birthdayRecomputedOnCalendarChange();
     void renumberFromTheForm();
     void newMemberCancelledLeavesNoRow();
@@ -271,6 +273,38 @@ void TstMemberScreen::memberFormF9AndEsc()
     }
 }
 
+void TstMemberScreen::memberFormBoxesStopAtFieldWidth_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("name-15-syllables-in-20-bytes")
+        << "Name" << "가나다라마바사아자차카타파하거" << "가나다라마바사아자차";
+    QTest::newRow("address-end-in-40-bytes")
+        << "Juso11" << "서울특별시 강남구 테헤란로1길 가나빌딩 456호" << "서울특별시 강남구 테헤란로1길 가나빌딩 4";
+    QTest::newRow("company-no-half-syllable-in-30-bytes")
+        << "Company" << "ABC헬스클럽 주식회사 강남본점입니다" << "ABC헬스클럽 주식회사 강남본점";
+}
+
+void TstMemberScreen::memberFormBoxesStopAtFieldWidth()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    ScriptedPrompter p;
+    TFrmGoInput form(MemberStore::newRecord("778", "이름"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.edit(field)->clear();
+    KeyInput::type(form.edit(field), typed);
+    QCOMPARE(form.edit(field)->text(), kept);
+    form.edit("StartDate")->setText("2015-03-01");
+    QTest::keyClick(form.edit(field), Qt::Key_F9);
+    QVERIFY(form.saved());
+    const QVariantMap stored = MemberStore::load(m_home->db(), MemberStore::noOfGono(m_home->db(), "778"));
+    QCOMPARE(stored.value(field).toString(), kept);
+}
+
 void TstMemberScreen::birthdayRecomputedOnCalendarChange()
 {
     ScriptedPrompter p;
@@ -348,6 +382,7 @@ void TstMemberScreen::newMemberConfirmedGetsNextNumber()
     answerMemberForm(Qt::Key_F9);
     s->btnInPutClick();
     QCOMPARE(p.shown, QStringList{MemberText::NewPrompt});
+    QCOMPARE(p.inputWidths, QList<int>{20}); // the name box stops where the name field does
     QCOMPARE(count(m_home->db(), "Gomast"), 5);
     QCOMPARE(s->currentGono(), QString("902")); // greatest number 901, padded to ReadEnd 3
     QCOMPARE(s->detailText("Name"), QString("새사람"));

@@ -178,6 +178,29 @@ private slots:
         QCOMPARE(count(home.db(), i.table), 0);
     }
 
+    // The input box of a basic item stops at the width of the field its text goes to.
+    void basicItemInputWidth_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("width");
+        QTest::newRow("class") << int(List::Gubun) << 20;
+        QTest::newRow("target") << int(List::Daesang) << 20;
+        QTest::newRow("period-is-a-number") << int(List::Period) << 0;
+        QTest::newRow("weekdays") << int(List::Week) << 20;
+    }
+    void basicItemInputWidth()
+    {
+        QFETCH(int, which);
+        QFETCH(int, width);
+        TestHome home;
+        ScriptedPrompter p;
+        p.inputs << QStringLiteral("3") << QStringLiteral("4");
+        const qint64 no = BasicItems::add(home.db(), List(which));
+        QVERIFY(no > 0);
+        QCOMPARE(BasicItems::edit(home.db(), List(which), no), no);
+        QCOMPARE(p.inputWidths, (QList<int>{width, width}));
+    }
+
     void emptyNameIsStored()
     {
         TestHome home;

@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(count(home.db(), i.table), 1);
     }
 
+    // Fifteen syllables typed into a 20-byte name: the box keeps ten, and so does the row.
+    void nameStopsAtFieldWidth_data() { addKinds(); }
+    void nameStopsAtFieldWidth()
+    {
+        QFETCH(int, kind);
+        TestHome home;
+        ScriptedPrompter p;
+        const Catalogue::Info &i = Catalogue::info(Kind(kind));
+        QString error;
+        const qint64 no = Catalogue::save(home.db(), Kind(kind), -1, {{i.nameField, "처음"}}, &error);
+        QVERIFY(no > 0);
+        auto dlg = entry(Kind(kind), no);
+        show(dlg.get());
+        nameEdit(dlg.get())->clear();
+        KeyInput::type(nameEdit(dlg.get()), QStringLiteral("가나다라마바사아자차카타파하거"));
+        QCOMPARE(nameEdit(dlg.get())->text(), QStringLiteral("가나다라마바사아자차"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(Catalogue::row(home.db(), Kind(kind), no).value(i.nameField).toString(), QStringLiteral("가나다라마바사아자차"));
+    }
+
     // A price with letters is refused with a message; the dialog stays open and stores nothing.
     void badPriceKeepsTheDialogOpen()
     {

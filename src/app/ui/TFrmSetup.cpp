@@ -2,6 +2,7 @@
 
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
+#include "core/ui/FieldLimit.h"
 
 #include "app/BasicSettings.h"
 #include "core/Environment.h"
@@ -92,6 +93,7 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
     m_printerUse->setObjectName(QStringLiteral("DBCheckBox1"));
     m_backupPath = new QLineEdit(this);
     m_backupPath->setObjectName(QStringLiteral("DBEdit3"));
+    FieldLimit::bind(m_backupPath, QStringLiteral("Setup"), QStringLiteral("BackupPath"));
     m_backupPath->setMinimumWidth(260);
     m_online = new QCheckBox(QStringLiteral("온라인 버전 확인후 자동업데이트 실행"), this);
     m_online->setObjectName(QStringLiteral("onlineCheckBox"));

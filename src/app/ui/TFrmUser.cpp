@@ -2,6 +2,7 @@
 
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
+#include "core/ui/FieldLimit.h"
 
 #include "app/BusinessDetails.h"
 #include "core/Prompter.h"
@@ -22,6 +23,7 @@ TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::op
     for (const QString &f : BusinessDetails::fields()) {
         auto *e = new QLineEdit(m_row.value(f).toString(), this);
         e->setObjectName(QStringLiteral("DBEdit") + f);
+        FieldLimit::bind(e, QStringLiteral("User"), f);
         m_edits.insert(f, e);
         order << e;
     }

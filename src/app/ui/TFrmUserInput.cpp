@@ -2,36 +2,17 @@
 
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
+#include "core/ui/FieldLimit.h"
 
 #include "core/LoginState.h"
 #include "core/Prompter.h"
-#include "datastore/schema/Schema.h"
-#include "textutil/Cp949.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
-
-namespace {
-// The name must fit its field as typed, or the stored name would differ from the one typed
-// at login.
-class FieldWidthValidator : public QValidator
-{
-public:
-    FieldWidthValidator(int bytes, QObject *parent) : QValidator(parent), m_bytes(bytes) {}
-    State validate(QString &input, int &) const override
-    {
-        return Cp949::byteLength(input) <= m_bytes ? Acceptable : Invalid;
-    }
-
-private:
-    int m_bytes;
-};
-} // namespace
 
 TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rights, QWidget *parent)
     : QDialog(parent), m_row(row)
@@ -42,7 +23,8 @@ TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rig
     m_name = new QLineEdit(row.name, this);
     m_name->setObjectName(QStringLiteral("DBEdit1"));
     m_name->setEnabled(!rights.nameLocked);
-    m_name->setValidator(new FieldWidthValidator(Schema::table(QStringLiteral("UserList"))->field(QStringLiteral("dName"))->size, m_name));
+    // The name must fit its field as typed, or the stored name would differ from the one typed at login.
+    FieldLimit::bind(m_name, QStringLiteral("UserList"), QStringLiteral("dName"));
 
     m_level = new QComboBox(this);
     m_level->setObjectName(QStringLiteral("DBComboBox1"));

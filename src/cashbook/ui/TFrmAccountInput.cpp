@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Prompter.h"
+#include "core/ui/FieldLimit.h"
 #include "datastore/GridModels.h"
 
 #include <QFormLayout>
@@ -27,12 +28,12 @@ TFrmAccountInput::TFrmAccountInput(Database &db, qint64 editNum, QWidget *parent
 
     edtDate = new DateBox(this);
     edtCode = new QLineEdit(this);
-    edtCode->setMaxLength(4);
+    FieldLimit::bind(edtCode, QStringLiteral("Account"), QStringLiteral("GaejungCode"));
     edtName = new QLineEdit(this);
     edtName->setReadOnly(true);
     edtName->setFocusPolicy(Qt::NoFocus);
     edtText = new QLineEdit(this);
-    edtText->setMaxLength(30);
+    FieldLimit::bind(edtText, QStringLiteral("Account"), QStringLiteral("InOutText"));
     edtInpay = new QLineEdit(this);
     edtOutpay = new QLineEdit(this);
     for (QLineEdit *e : {edtInpay, edtOutpay})

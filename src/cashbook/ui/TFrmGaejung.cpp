@@ -1,6 +1,7 @@
 #include "TFrmGaejung.h"
 
 #include "core/ui/ApplyCancel.h"
+#include "core/ui/FieldLimit.h"
 #include "core/ui/ListKeys.h"
 #include "cashbook/CashText.h"
 #include "core/Prompter.h"
@@ -23,7 +24,7 @@ TFrmGaejungInput::TFrmGaejungInput(const CashAccount &account, QWidget *parent) 
     edtCode->setReadOnly(true);
     edtCode->setFocusPolicy(Qt::NoFocus);
     edtName = new QLineEdit(account.name, this);
-    edtName->setMaxLength(30);
+    FieldLimit::bind(edtName, QStringLiteral("GAEJUNG"), QStringLiteral("GaejungName"));
     cbKind = new QComboBox(this);
     cbKind->addItems({CashText::Income, CashText::Expense});
     cbKind->setCurrentText(account.kind.isEmpty() ? CashText::Expense : account.kind);

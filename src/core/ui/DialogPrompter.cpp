@@ -1,7 +1,9 @@
 #include "DialogPrompter.h"
+#include "FieldLimit.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -51,11 +53,14 @@ bool DialogPrompter::question(Kind kind, const QString &text, const QString &tit
     return box.exec() == QMessageBox::Yes;
 }
 
-bool DialogPrompter::input(const QString &title, const QString &prompt, QString &value)
+bool DialogPrompter::input(const QString &title, const QString &prompt, QString &value, int maxBytes)
 {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
     dialog.setLabelText(displayText(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (auto *box = dialog.findChild<QLineEdit *>())
+        FieldLimit::bind(box, maxBytes);
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("확인"));
     dialog.setCancelButtonText(QStringLiteral("취소"));

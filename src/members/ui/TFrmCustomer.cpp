@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "core/SellerInfo.h"
 #include "core/Settings.h"
+#include "core/ui/FieldLimit.h"
 #include "core/ui/Screens.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
@@ -760,7 +761,8 @@ void TFrmCustomer::OnCallerId(const QDateTime &when, const QString &tel, const Q
 void TFrmCustomer::btnInPutClick()
 {
     QString name;
-    if (!Prompter::current().input(MemberText::NewTitle, MemberText::NewPrompt, name))
+    if (!Prompter::current().input(MemberText::NewTitle, MemberText::NewPrompt, name,
+                                   FieldLimit::width(QStringLiteral("Gomast"), QStringLiteral("Name"))))
         return;
     if (MemberStore::nameInUse(Database::current(), name) && !Prompter::current().confirm(MemberText::SameName))
         return;

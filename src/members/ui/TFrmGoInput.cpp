@@ -6,8 +6,8 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Prompter.h"
+#include "core/ui/FieldLimit.h"
 #include "datastore/Database.h"
-#include "datastore/schema/Schema.h"
 #include "members/Birthday.h"
 #include "members/MemberStore.h"
 #include "members/MemberTexts.h"
@@ -232,8 +232,8 @@ QLineEdit *TFrmGoInput::makeEdit(const QString &field)
 {
     auto *e = new QLineEdit;
     e->setObjectName(QStringLiteral("DBEdit") + field);
-    if (const auto *f = Schema::table(QStringLiteral("Gomast"))->field(field); f && f->type == Schema::FieldType::Alpha)
-        e->setMaxLength(f->size);
+    if (FieldLimit::width(QStringLiteral("Gomast"), field) > 0)
+        FieldLimit::bind(e, QStringLiteral("Gomast"), field);
     m_controls.insert(field.toLower(), e);
     m_keys->watch(e);
     return e;
@@ -265,6 +265,8 @@ QComboBox *TFrmGoInput::addList(QFormLayout *form, const QString &label, const Q
     auto *c = new QComboBox;
     c->setObjectName(QStringLiteral("DBCombo") + field);
     c->setEditable(editable);
+    if (editable)
+        FieldLimit::bind(c, QStringLiteral("Gomast"), field);
     c->addItems(items);
     m_controls.insert(field.toLower(), c);
     m_keys->watch(c);
@@ -277,6 +279,7 @@ QWidget *TFrmGoInput::addPhone(QFormLayout *form, const QString &label, const QS
     auto *e = new TPhoneDBEdit;
     e->setObjectName(QStringLiteral("DBEdit") + field);
     e->setFieldName(field);
+    FieldLimit::bind(e, QStringLiteral("Gomast"), field);
     m_controls.insert(field.toLower(), e);
     m_keys->watch(e);
     form->addRow(label, e);

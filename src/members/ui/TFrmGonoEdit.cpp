@@ -2,6 +2,7 @@
 
 #include "FormKeys.h"
 #include "core/Prompter.h"
+#include "core/ui/FieldLimit.h"
 #include "datastore/Database.h"
 #include "members/MemberStore.h"
 
@@ -22,7 +23,7 @@ TFrmGonoEdit::TFrmGonoEdit(const QString &oldGono, qint64 memberNo, QWidget *par
     edtOld->setFocusPolicy(Qt::NoFocus);
     edtNew = new QLineEdit(this);
     edtNew->setObjectName(QStringLiteral("edtNew"));
-    edtNew->setMaxLength(20);
+    FieldLimit::bind(edtNew, QStringLiteral("Gomast"), QStringLiteral("Gono"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("기존번호"), edtOld);
     form->addRow(QStringLiteral("새번호"), edtNew);

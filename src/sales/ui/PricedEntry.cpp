@@ -1,6 +1,7 @@
 #include "PricedEntry.h"
 
 #include "PriceEdit.h"
+#include "core/ui/FieldLimit.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -13,7 +14,7 @@ PricedEntry::PricedEntry(Catalogue::Kind kind, qint64 no, const QString &caption
     m_code = codeBox(labels.value(0));
     m_name = new QLineEdit(m_row.value(i.nameField).toString(), this);
     m_name->setObjectName(QStringLiteral("edtName"));
-    m_name->setMaxLength(20);
+    FieldLimit::bind(m_name, i.table, i.nameField);
     form()->addRow(labels.value(1), m_name);
     m_pay = new PriceEdit(this);
     m_pay->setObjectName(QStringLiteral("edtPay"));

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "members/ui/TPhoneDBEdit.h"
 #include "core/DateText.h"
+#include "core/ui/FieldLimit.h"
 #include "sales/TrainerBirthday.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,7 @@ QLineEdit *phoneEdit(QWidget *parent, const QString &field)
 {
     auto *edit = new TPhoneDBEdit(parent);
     edit->setFieldName(field);
-    edit->setMaxLength(15);
+    FieldLimit::bind(edit, QStringLiteral("DamDang"), field);
     return edit;
 }
 } // namespace
@@ -31,7 +32,7 @@ TFrmDamdangInput::TFrmDamdangInput(qint64 no, QWidget *parent)
     codeBox(QStringLiteral("코드"));
     m_name = new QLineEdit(m_row.value(QStringLiteral("DamdangName")).toString(), this);
     m_name->setObjectName(QStringLiteral("edtDamdangName"));
-    m_name->setMaxLength(20);
+    FieldLimit::bind(m_name, QStringLiteral("DamDang"), QStringLiteral("DamdangName"));
     form()->addRow(QStringLiteral("담당성명"), m_name);
 
     m_juno = new QLineEdit(m_row.value(QStringLiteral("Juno")).toString(), this);
@@ -42,7 +43,7 @@ TFrmDamdangInput::TFrmDamdangInput(qint64 no, QWidget *parent)
 
     m_birthDay = new QLineEdit(m_row.value(QStringLiteral("BirthDay")).toString(), this);
     m_birthDay->setObjectName(QStringLiteral("edtBirthDay"));
-    m_birthDay->setMaxLength(10);
+    FieldLimit::bind(m_birthDay, QStringLiteral("DamDang"), QStringLiteral("BirthDay"));
     m_birthDay->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     m_solar = new QRadioButton(Solar, this);
     m_solar->setObjectName(QStringLiteral("rbSolar"));

@@ -2,6 +2,7 @@
 
 #include "core/ui/ApplyCancel.h"
 #include "core/Prompter.h"
+#include "core/ui/FieldLimit.h"
 #include "datastore/GridModels.h"
 
 #include <QFormLayout>
@@ -17,7 +18,7 @@ TFrmDayInPrint::TFrmDayInPrint(const Tickets::Sale &sale, QWidget *parent) : QDi
     setModal(true);
 
     m_name = new QLineEdit(sale.name, this);
-    m_name->setMaxLength(20);
+    FieldLimit::bind(m_name, QStringLiteral("Inout2"), QStringLiteral("SangPumName"));
     m_price = new QLineEdit(formatMoney(sale.danga), this);
     m_persons = new QLineEdit(QString::number(sale.su), this);
     m_total = new QLineEdit(formatMoney(sale.outPay), this);

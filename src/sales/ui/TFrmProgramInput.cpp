@@ -1,6 +1,7 @@
 #include "TFrmProgramInput.h"
 
 #include "core/ui/EntryKeys.h"
+#include "core/ui/FieldLimit.h"
 #include "PriceEdit.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
@@ -40,7 +41,7 @@ TFrmProgramInput::TFrmProgramInput(qint64 no, QWidget *parent)
     codeBox(QStringLiteral("코드"));
     m_name = new QLineEdit(m_row.value(QStringLiteral("ProgramName")).toString(), this);
     m_name->setObjectName(QStringLiteral("edtProgramName"));
-    m_name->setMaxLength(20);
+    FieldLimit::bind(m_name, QStringLiteral("Program"), QStringLiteral("ProgramName"));
     form()->addRow(QStringLiteral("프로그램명"), m_name);
 
     auto *items = new QWidget(this);
@@ -51,7 +52,7 @@ TFrmProgramInput::TFrmProgramInput(qint64 no, QWidget *parent)
         const BasicItems::Info &i = BasicItems::info(list);
         auto *code = new QLineEdit(m_row.value(i.codeField).toString(), this);
         code->setObjectName(QStringLiteral("edt") + i.codeField);
-        code->setMaxLength(4);
+        FieldLimit::bind(code, QStringLiteral("Program"), i.codeField);
         code->setFixedWidth(70);
         auto *name = new QLineEdit(m_row.value(i.nameField).toString(), this);
         name->setObjectName(QStringLiteral("dsp") + i.nameField);

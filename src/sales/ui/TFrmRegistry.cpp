@@ -1,6 +1,7 @@
 #include "TFrmRegistry.h"
 
 #include "core/ui/ApplyCancel.h"
+#include "core/ui/FieldLimit.h"
 #include "SalesEntry.h"
 
 #include "sales/AmountInput.h"
@@ -64,6 +65,7 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
     edtProgram = new QLineEdit(m_form.programName, this);
     edtProgram->setReadOnly(true);
     edtDamdang = new QLineEdit(m_form.damdangName, this);
+    FieldLimit::bind(edtDamdang, QStringLiteral("Registry"), QStringLiteral("DamdangName"));
     edtStartDate = dateBox(m_form.startDate);
     edtEndDate = dateBox(m_form.endDate);
     edtStartTime = timeBox(m_form.startTime);

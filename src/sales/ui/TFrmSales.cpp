@@ -1,6 +1,7 @@
 #include "TFrmSales.h"
 
 #include "core/ui/ApplyCancel.h"
+#include "core/ui/FieldLimit.h"
 #include "SalesEntry.h"
 
 #include "sales/AmountInput.h"
@@ -90,6 +91,7 @@ TFrmSales::TFrmSales(QWidget *parent, const QString &gono)
         grdGoods->setCurrentIndex(m_goods->index(0, m_goods->column(QStringLiteral("SangCode"))));
     grdGoods->setMinimumHeight(160);
     edtSangPumName = new QLineEdit(this);
+    FieldLimit::bind(edtSangPumName, QStringLiteral("Inout"), QStringLiteral("SangPumName"));
     edtDanga = new SalesEntry::AmountEdit(this);
     edtSu = new SalesEntry::AmountEdit(this);
     edtSu->setText(QStringLiteral("1"));
@@ -212,6 +214,7 @@ TFrmCoupone::TFrmCoupone(QWidget *parent, const QString &gono) : QDialog(parent)
     setWindowTitle(QStringLiteral("쿠폰 판매"));
     edtGDate = dateBox(this);
     edtSangPumName = new QLineEdit(this);
+    FieldLimit::bind(edtSangPumName, QStringLiteral("Inout3"), QStringLiteral("SangPumName"));
     edtOutPay = new SalesEntry::AmountEdit(this);
     edtOutPay->setText(QStringLiteral("0"));
     edtCnt = new SalesEntry::AmountEdit(this);
@@ -265,6 +268,7 @@ TFrmInPay::TFrmInPay(QWidget *parent, const QString &gono) : QDialog(parent), m_
     setWindowTitle(QStringLiteral("미수금 입금"));
     edtGDate = dateBox(this);
     edtSangPumName = new QLineEdit(this);
+    FieldLimit::bind(edtSangPumName, QStringLiteral("Inout"), QStringLiteral("SangPumName"));
     edtInPay = new SalesEntry::AmountEdit(this);
     edtInPay->setText(QStringLiteral("0"));
     cmbPayGubun = new QComboBox(this);
