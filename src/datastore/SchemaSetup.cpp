@@ -8,7 +8,9 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -209,6 +211,32 @@ QString startFailure(const Database &db)
 
 Outcome failed(const Database &db) { return {false, startFailure(db)}; }
 
+const QString CheckSection = QStringLiteral("DataCheck");
+const QString ClosedKey = QStringLiteral("Closed");
+const QString CheckedKey = QStringLiteral("Checked");
+const int CheckEveryDays = 7;
+
+// What the file looked like when this program last let go of it.
+QString stampOf(const QString &file)
+{
+    const QFileInfo info(file);
+    return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+// The quick check reads the whole file: about a second on a club with years of history, several
+// seconds when nothing is cached yet. It runs when the file may have changed since the last
+// clean close (a crash, a copy put in its place, another program) and at least once a week.
+bool quickCheckNeeded(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return false;
+    const QString closed = Settings::readString(CheckSection, ClosedKey);
+    if (closed.isEmpty() || closed != stampOf(file))
+        return true;
+    const QDate checked = DateText::toDate(Settings::readString(CheckSection, CheckedKey));
+    return !checked.isValid() || checked.daysTo(Clock::today()) >= CheckEveryDays || checked > Clock::today();
+}
+
 } // namespace
 
 Outcome openStore(Database &db)
@@ -218,12 +246,27 @@ Outcome openStore(Database &db)
         return {false, UnknownDir};
     if (!QDir().mkpath(dataDir))
         return {false, CannotCreateDir};
-    if (!db.open(Paths::databaseFile(), true)) {
+    const QString file = Paths::databaseFile();
+    Outcome out;
+    out.checked = quickCheckNeeded(file);
+    if (!db.open(file, out.checked)) {
         if (db.lastError().startsWith(QStringLiteral("볼랜드")))
             return {false, db.lastError()};
         return failed(db);
     }
-    return {};
+    // Until this session closes cleanly, the next start checks the file again.
+    Settings::write(CheckSection, ClosedKey, QString());
+    if (out.checked)
+        Settings::write(CheckSection, CheckedKey, DateText::fromDate(Clock::today()));
+    return out;
+}
+
+void closeStore(Database &db)
+{
+    const QString file = db.fileName();
+    db.close();
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        Settings::write(CheckSection, ClosedKey, stampOf(file));
 }
 
 Outcome prepare(Database &db)
@@ -243,7 +286,11 @@ Outcome prepare(Database &db)
 Outcome start(Database &db)
 {
     const Outcome opened = openStore(db);
-    return opened.ok ? prepare(db) : opened;
+    if (!opened.ok)
+        return opened;
+    Outcome out = prepare(db);
+    out.checked = opened.checked;
+    return out;
 }
 
 } // namespace SchemaSetup

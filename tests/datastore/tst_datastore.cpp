@@ -112,6 +112,7 @@ private slots:
     void startFailuresNameTheirCause_data();
     void startFailuresNameTheirCause();
     void transactionEndedByTheEngineWritesNoMore();
+    void quickCheckWhenTheFileMayHaveChanged();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -472,6 +473,36 @@ void TestDatastore::transactionEndedByTheEngineWritesNoMore()
     QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count=1000000")));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT Port FROM Setup")).toString(), QStringLiteral("NONE"));
+}
+
+void TestDatastore::quickCheckWhenTheFileMayHaveChanged()
+{
+    TestHome home(false);
+    auto startChecks = [] {
+        Database db(QStringLiteral("check"));
+        const auto outcome = SchemaSetup::start(db);
+        return outcome.ok && outcome.checked;
+    };
+    auto startAndClose = [] {
+        Database db(QStringLiteral("check"));
+        const auto outcome = SchemaSetup::start(db);
+        SchemaSetup::closeStore(db);
+        return outcome.ok && outcome.checked;
+    };
+    QVERIFY(!startAndClose()); // a new club: nothing to read yet
+    QVERIFY(startAndClose());  // never checked
+    QVERIFY(!startChecks());   // as this program left it, checked today; this session then crashes
+    QVERIFY(startAndClose());  // ...so the next start reads the file again
+    Clock::setFixed(QDateTime(QDate(2015, 3, 9), QTime(10, 0)));
+    QVERIFY(startAndClose()); // a week since the last check
+    QVERIFY(!startAndClose());
+    {
+        // Another program wrote to the file in between.
+        QFile f(Paths::databaseFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(startAndClose());
 }
 
 QTEST_MAIN(TestDatastore)

@@ -64,6 +64,7 @@ int run(QApplication &app)
         code = app.exec();
     }
     Database::setCurrent(nullptr);
+    SchemaSetup::closeStore(db);
     return code;
 }
 
