@@ -42,7 +42,17 @@ QVariant TableGridModel::data(const QModelIndex &idx, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
         return QSqlQueryModel::data(idx, role);
-    return gridCell(m_table->field(record().fieldName(idx.column())), QSqlQueryModel::data(idx, Qt::DisplayRole), role);
+    const Schema::Field *f = idx.column() < m_columnFields.size() ? m_columnFields[idx.column()] : nullptr;
+    return gridCell(f, QSqlQueryModel::data(idx, Qt::DisplayRole), role);
+}
+
+void TableGridModel::queryChange()
+{
+    // Looked up once per query, not once per painted cell.
+    const QSqlRecord rec = record();
+    m_columnFields.resize(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        m_columnFields[i] = m_table->field(rec.fieldName(i));
 }
 
 QString columnTitle(const Schema::Table &table, const QString &field)
@@ -98,8 +108,10 @@ const int PagesKept = 64;
 MemberListModel::MemberListModel(Database &db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db), m_table(Schema::table(QStringLiteral("Gomast")))
 {
-    for (const QString &name : db.columns(m_table->name))
+    for (const QString &name : db.columns(m_table->name)) {
         m_record.append(QSqlField(name));
+        m_columnFields << m_table->field(name);
+    }
     setOrder({});
 }
 
@@ -180,7 +192,10 @@ const QVector<QVariant> *MemberListModel::rowValues(int row) const
             slot.insert(m_keys[first + i], i);
         }
         QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_record.count()));
-        QSqlQuery q = m_db.select(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys);
+        // In entry order a page is a range of keys; rows added since the keys were read are skipped.
+        QSqlQuery q = m_order == QLatin1String("No")
+            ? m_db.select(QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {keys.first(), keys.last()})
+            : m_db.select(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys);
         const int noCol = m_record.indexOf(QStringLiteral("No"));
         while (q.next()) {
             const int at = slot.value(q.value(noCol).toLongLong(), -1);
@@ -208,7 +223,7 @@ QVariant MemberListModel::data(const QModelIndex &idx, int role) const
 {
     if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole))
         return {};
-    const Schema::Field *f = m_table->field(m_record.fieldName(idx.column()));
+    const Schema::Field *f = m_columnFields.value(idx.column());
     if (role == Qt::TextAlignmentRole)
         return gridCell(f, {}, role);
     const QVector<QVariant> *values = rowValues(idx.row());
@@ -235,13 +250,91 @@ QString newestFirst(const QString &table)
 }
 } // namespace
 
-HistoryModel::HistoryModel(Database &db, const QString &table, QObject *parent) : TableGridModel(db, table, parent)
+HistoryModel::HistoryModel(Database &db, const QString &table, const QString &gono, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_table(Schema::table(table))
 {
-    setGono(QString());
+    Q_ASSERT(m_table);
+    setGono(gono);
 }
 
 void HistoryModel::setGono(const QString &gono)
 {
     m_gono = gono;
-    load(QStringLiteral("Gono = ?"), {gono}, newestFirst(m_table->name));
+    reload();
+}
+
+void HistoryModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    // A statement outlives a closed connection only as an invalid one: prepare it again then.
+    if (!read()) {
+        m_prepared = false;
+        m_rows.clear();
+        read();
+    }
+    endResetModel();
+}
+
+bool HistoryModel::read()
+{
+    if (!m_prepared) {
+        m_query = QSqlQuery(m_db.handle());
+        m_query.setForwardOnly(true);
+        m_prepared = m_query.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE Gono = ? ORDER BY %2")
+                                         .arg(m_table->name, newestFirst(m_table->name)));
+        if (!m_prepared)
+            return false;
+    }
+    m_query.bindValue(0, m_gono);
+    if (!m_query.exec())
+        return false;
+    if (m_record.isEmpty()) {
+        m_record = m_query.record();
+        for (int i = 0; i < m_record.count(); ++i)
+            m_columnFields << m_table->field(m_record.fieldName(i));
+    }
+    const int columns = m_record.count();
+    while (m_query.next()) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = m_query.value(c);
+        m_rows << row;
+    }
+    m_query.finish(); // holds no read lock between members
+    return true;
+}
+
+int HistoryModel::column(const QString &field) const
+{
+    for (int i = 0; i < m_record.count(); ++i)
+        if (m_record.fieldName(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant HistoryModel::value(int row, const QString &field) const
+{
+    const int col = column(field);
+    return col < 0 || row < 0 || row >= m_rows.size() ? QVariant() : m_rows[row].at(col);
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int HistoryModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_record.count(); }
+
+QVariant HistoryModel::data(const QModelIndex &idx, int role) const
+{
+    if (!idx.isValid() || idx.row() >= m_rows.size() || idx.column() >= m_record.count())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    const QVariant &raw = m_rows[idx.row()].at(idx.column());
+    return role == Qt::EditRole ? raw : gridCell(m_columnFields[idx.column()], raw, role);
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_record.count())
+        return columnTitle(*m_table, m_record.fieldName(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
