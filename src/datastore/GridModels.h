@@ -4,7 +4,6 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QVector>
@@ -77,9 +76,9 @@ private:
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
 };
 
-// One member's history in one detail table, newest first, following the current member. Its
-// statement is prepared once and the member's rows are read in one pass when the member
-// changes, since this happens on every move in the member list.
+// One member's history in one detail table, newest first, following the current member. The
+// member's rows are read in one pass straight from the store when the member changes, since
+// this happens on every move in the member list.
 class HistoryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -101,13 +100,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    bool read();
-
     Database &m_db;
     const Schema::Table *m_table;
     QString m_gono;
-    QSqlQuery m_query;
-    bool m_prepared = false;
+    QString m_sql;
     QSqlRecord m_record;
     QList<const Schema::Field *> m_columnFields;
     QVector<QVector<QVariant>> m_rows;
