@@ -47,6 +47,9 @@ void historyFloor(Floor &f, const QString &gono)
     f.rows("SELECT * FROM RacaUsed WHERE Gono=? ORDER BY GDate DESC, No DESC", {gono});
 }
 
+// Every member's key in entry order, as the member list reads them when it opens.
+const char *const MemberKeys = "SELECT No FROM Gomast INDEXED BY Gomast_IGono";
+
 // A view paints one screenful: every cell of its first rows.
 const int Screenful = 40;
 
@@ -84,13 +87,13 @@ QList<Operation> operations(int members)
                          touch(list);
                          const QString first = list.value(0, QStringLiteral("Gono")).toString();
                          for (const QString &t : HistoryTables) {
-                             HistoryModel h(db, t);
-                             h.setGono(first);
+                             HistoryModel h(db, t, first);
                              touch(h);
                          }
                      },
                      [](Floor &f) {
-                         f.rows("SELECT count(*) FROM Gomast");
+                         // The same keys as the list reads, then its first screenful.
+                         f.rows(MemberKeys);
                          f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
                      }};
@@ -130,7 +133,7 @@ QList<Operation> operations(int members)
                          qDeleteAll(grids);
                      },
                      [lookups](Floor &f) {
-                         f.rows("SELECT No FROM Gomast ORDER BY No");
+                         f.rows(MemberKeys);
                          for (const QString &gono : lookups) {
                              f.rows("SELECT No FROM Gomast WHERE Gono = ?", {gono});
                              f.rows("SELECT * FROM Gomast WHERE Gono = ?", {gono});

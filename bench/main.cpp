@@ -2,7 +2,7 @@
 // the same SQLite work done directly (the floor).
 //
 //   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
-//   corvane-bench run DIR [--json]             time every operation on the club in DIR
+//   corvane-bench run DIR [--json] [--only TEXT] time every operation (or those named with TEXT)
 //   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
 
 #include "ClubGenerator.h"
@@ -45,7 +45,7 @@ template <typename F> double timeMs(F &&f)
     return t.nsecsElapsed() / 1e6;
 }
 
-int run(const QString &dir, bool json)
+int run(const QString &dir, bool json, const QString &only)
 {
     Paths::setProgramDir(dir);
     static QuietPrompter quiet;
@@ -62,6 +62,8 @@ int run(const QString &dir, bool json)
         std::printf("%-58s %12s %12s %8s\n", "operation", "ours ms", "floor ms", "ratio");
     QStringList rows;
     for (const Operation &op : operations(members)) {
+        if (!op.name.contains(only, Qt::CaseInsensitive))
+            continue;
         QList<double> ours, floor;
         Floor f(Paths::databaseFile());
         if (op.prepare)
@@ -118,8 +120,11 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
-    if (args.size() >= 3 && args[1] == QLatin1String("run"))
-        return run(args[2], args.contains(QStringLiteral("--json")));
+    if (args.size() >= 3 && args[1] == QLatin1String("run")) {
+        // --only TEXT: just the operations whose name holds TEXT (for a profiler run).
+        const int only = int(args.indexOf(QStringLiteral("--only")));
+        return run(args[2], args.contains(QStringLiteral("--json")), only > 0 && only + 1 < args.size() ? args[only + 1] : QString());
+    }
     if (args.size() >= 2 && args[1] == QLatin1String("key")) {
         const int at = int(args.indexOf(QStringLiteral("--scale")));
         std::printf("%s\n", qPrintable(ClubSize::scaled(at > 0 ? args[at + 1].toDouble() : 1.0).key()));
@@ -127,6 +132,6 @@ int main(int argc, char *argv[])
     }
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] | key [--scale S] | durability [FILE]\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE]\n");
     return 2;
 }

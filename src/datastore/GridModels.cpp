@@ -3,6 +3,8 @@
 #include "Database.h"
 
 #include <QLocale>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <QSqlQuery>
@@ -14,6 +16,79 @@ QString formatMoney(double value)
     static const QLocale c(QLocale::English);
     return c.toString(qRound64(value));
 }
+
+namespace {
+
+sqlite3 *sqliteOf(Database &db)
+{
+    const QVariant h = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+}
+
+// Every row of a statement, read straight from SQLite when the store is SQLite: a grid reads many
+// cells, and a value through QtSql costs several times the value itself. The column names come
+// back in names when it is empty. False when the statement failed.
+bool readRows(Database &db, const QString &sql, const QVariantList &params, QStringList &names,
+              QVector<QVector<QVariant>> &rows)
+{
+    sqlite3 *raw = sqliteOf(db);
+    if (!raw) {
+        QSqlQuery q = db.select(sql, params);
+        if (!q.isActive())
+            return false;
+        const QSqlRecord rec = q.record();
+        if (names.isEmpty())
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+        while (q.next()) {
+            QVector<QVariant> row(rec.count());
+            for (int c = 0; c < rec.count(); ++c)
+                row[c] = q.value(c);
+            rows << row;
+        }
+        return true;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return false;
+    QList<QByteArray> bound;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &p = params[i];
+        if (p.typeId() == QMetaType::QString) {
+            bound << p.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(st, i + 1, p.toLongLong());
+        }
+    }
+    const int columns = sqlite3_column_count(st);
+    if (names.isEmpty())
+        for (int c = 0; c < columns; ++c)
+            names << QString::fromUtf8(sqlite3_column_name(st, c));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[c] = qint64(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row[c] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: break;
+            case SQLITE_BLOB:
+                row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                           sqlite3_column_bytes(st, c));
+            }
+        }
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
 
 TableGridModel::TableGridModel(Database &db, const QString &table, QObject *parent)
     : QSqlQueryModel(parent), m_db(db), m_table(Schema::table(table))
@@ -42,7 +117,17 @@ QVariant TableGridModel::data(const QModelIndex &idx, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
         return QSqlQueryModel::data(idx, role);
-    return gridCell(m_table->field(record().fieldName(idx.column())), QSqlQueryModel::data(idx, Qt::DisplayRole), role);
+    const Schema::Field *f = idx.column() < m_columnFields.size() ? m_columnFields[idx.column()] : nullptr;
+    return gridCell(f, QSqlQueryModel::data(idx, Qt::DisplayRole), role);
+}
+
+void TableGridModel::queryChange()
+{
+    // Looked up once per query, not once per painted cell.
+    const QSqlRecord rec = record();
+    m_columnFields.resize(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        m_columnFields[i] = m_table->field(rec.fieldName(i));
 }
 
 QString columnTitle(const Schema::Table &table, const QString &field)
@@ -98,8 +183,11 @@ const int PagesKept = 64;
 MemberListModel::MemberListModel(Database &db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db), m_table(Schema::table(QStringLiteral("Gomast")))
 {
-    for (const QString &name : db.columns(m_table->name))
-        m_record.append(QSqlField(name));
+    // The table's fields as defined (start-up adds any a file lacks); pages are matched by name.
+    for (const Schema::Field &f : m_table->fields) {
+        m_record.append(QSqlField(f.name));
+        m_columnFields << &f;
+    }
     setOrder({});
 }
 
@@ -180,14 +268,25 @@ const QVector<QVariant> *MemberListModel::rowValues(int row) const
             slot.insert(m_keys[first + i], i);
         }
         QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_record.count()));
-        QSqlQuery q = m_db.select(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys);
-        const int noCol = m_record.indexOf(QStringLiteral("No"));
-        while (q.next()) {
-            const int at = slot.value(q.value(noCol).toLongLong(), -1);
+        // In entry order a page is a range of keys; rows added since the keys were read are skipped.
+        QStringList names;
+        QVector<QVector<QVariant>> read;
+        if (m_order == QLatin1String("No"))
+            readRows(m_db, QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {keys.first(), keys.last()}, names, read);
+        else
+            readRows(m_db, QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys, names, read);
+        // Columns by name: the list's columns were read when it opened.
+        QList<int> to;
+        for (const QString &n : names)
+            to << m_record.indexOf(n);
+        const int noCol = int(names.indexOf(QStringLiteral("No")));
+        for (const QVector<QVariant> &r : read) {
+            const int at = noCol < 0 ? -1 : slot.value(r[noCol].toLongLong(), -1);
             if (at < 0)
                 continue;
-            for (int c = 0; c < m_record.count(); ++c)
-                rows[at][c] = q.value(c);
+            for (int c = 0; c < r.size(); ++c)
+                if (to[c] >= 0)
+                    rows[at][to[c]] = r[c];
         }
         it = m_pages.insert(page, rows);
     }
@@ -208,7 +307,7 @@ QVariant MemberListModel::data(const QModelIndex &idx, int role) const
 {
     if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole))
         return {};
-    const Schema::Field *f = m_table->field(m_record.fieldName(idx.column()));
+    const Schema::Field *f = m_columnFields.value(idx.column());
     if (role == Qt::TextAlignmentRole)
         return gridCell(f, {}, role);
     const QVector<QVariant> *values = rowValues(idx.row());
@@ -235,13 +334,65 @@ QString newestFirst(const QString &table)
 }
 } // namespace
 
-HistoryModel::HistoryModel(Database &db, const QString &table, QObject *parent) : TableGridModel(db, table, parent)
+HistoryModel::HistoryModel(Database &db, const QString &table, const QString &gono, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_table(Schema::table(table))
 {
-    setGono(QString());
+    Q_ASSERT(m_table);
+    m_sql = QStringLiteral("SELECT * FROM \"%1\" WHERE Gono = ? ORDER BY %2").arg(m_table->name, newestFirst(m_table->name));
+    setGono(gono);
 }
 
 void HistoryModel::setGono(const QString &gono)
 {
     m_gono = gono;
-    load(QStringLiteral("Gono = ?"), {gono}, newestFirst(m_table->name));
+    reload();
+}
+
+void HistoryModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    QStringList names;
+    const bool first = m_record.isEmpty();
+    readRows(m_db, m_sql, {m_gono}, names, m_rows);
+    if (first)
+        for (const QString &n : names) {
+            m_record.append(QSqlField(n));
+            m_columnFields << m_table->field(n);
+        }
+    endResetModel();
+}
+
+int HistoryModel::column(const QString &field) const
+{
+    for (int i = 0; i < m_record.count(); ++i)
+        if (m_record.fieldName(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant HistoryModel::value(int row, const QString &field) const
+{
+    const int col = column(field);
+    return col < 0 || row < 0 || row >= m_rows.size() ? QVariant() : m_rows[row].at(col);
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int HistoryModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_record.count(); }
+
+QVariant HistoryModel::data(const QModelIndex &idx, int role) const
+{
+    if (!idx.isValid() || idx.row() >= m_rows.size() || idx.column() >= m_record.count())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    const QVariant &raw = m_rows[idx.row()].at(idx.column());
+    return role == Qt::EditRole ? raw : gridCell(m_columnFields[idx.column()], raw, role);
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_record.count())
+        return columnTitle(*m_table, m_record.fieldName(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -30,8 +30,11 @@ public:
     void reload();
 
 protected:
+    void queryChange() override;
+
     Database &m_db;
     const Schema::Table *m_table;
+    QList<const Schema::Field *> m_columnFields; // the field behind each column of the query
     QString m_where;
     QVariantList m_params;
     QString m_orderBy;
@@ -66,24 +69,44 @@ private:
     Database &m_db;
     const Schema::Table *m_table;
     QSqlRecord m_record;
+    QList<const Schema::Field *> m_columnFields;
     QString m_order;
     QVector<qint64> m_keys;                              // No of each row, in order
     mutable QHash<qint64, int> m_rowOfKey;               // built on first look-up
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
 };
 
-// One member's history in one detail table, newest first, following the current member.
-class HistoryModel : public TableGridModel
+// One member's history in one detail table, newest first, following the current member. The
+// member's rows are read in one pass straight from the store when the member changes, since
+// this happens on every move in the member list.
+class HistoryModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // table: Visit, Registry, Inout, Inout3 or RacaUsed
-    HistoryModel(Database &db, const QString &table, QObject *parent = nullptr);
+    // table: Visit, Registry, Inout, Inout3 or RacaUsed; opened on the member given (none: no rows).
+    HistoryModel(Database &db, const QString &table, const QString &gono = {}, QObject *parent = nullptr);
     void setGono(const QString &gono);
     QString gono() const { return m_gono; }
+    void reload();
+
+    const Schema::Table &table() const { return *m_table; }
+    QSqlRecord record() const { return m_record; }
+    int column(const QString &field) const; // -1 when the grid has no such field
+    QVariant value(int row, const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    Database &m_db;
+    const Schema::Table *m_table;
     QString m_gono;
+    QString m_sql;
+    QSqlRecord m_record;
+    QList<const Schema::Field *> m_columnFields;
+    QVector<QVector<QVariant>> m_rows;
 };
 
 // Money as the grids show it: ",0." (thousands separators, no decimals).

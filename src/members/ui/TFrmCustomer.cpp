@@ -84,11 +84,13 @@ TFrmCustomer::TFrmCustomer(QWidget *parent) : QDialog(parent)
     m_title = Title;
     Database &db = Database::current();
     m_members = new MemberListModel(db, this);
-    m_visits = new HistoryModel(db, QStringLiteral("Visit"), this);
-    m_regist = new HistoryModel(db, QStringLiteral("Registry"), this);
-    m_sales = new HistoryModel(db, QStringLiteral("Inout"), this);
-    m_coupons = new HistoryModel(db, QStringLiteral("Inout3"), this);
-    m_lockers = new HistoryModel(db, QStringLiteral("RacaUsed"), this);
+    // The grids open on the first member, whom the list shows first.
+    const QString first = m_members->rowCount() > 0 ? m_members->value(0, QStringLiteral("Gono")).toString() : QString();
+    m_visits = new HistoryModel(db, QStringLiteral("Visit"), first, this);
+    m_regist = new HistoryModel(db, QStringLiteral("Registry"), first, this);
+    m_sales = new HistoryModel(db, QStringLiteral("Inout"), first, this);
+    m_coupons = new HistoryModel(db, QStringLiteral("Inout3"), first, this);
+    m_lockers = new HistoryModel(db, QStringLiteral("RacaUsed"), first, this);
     m_tickets = new TableGridModel(db, QStringLiteral("Inout2"), this);
     m_tickets->load({}, {}, QStringLiteral("GDate DESC, No DESC")); // tickets carry no member
 
@@ -117,9 +119,8 @@ TFrmCustomer::TFrmCustomer(QWidget *parent) : QDialog(parent)
 
     connect(DBGridCust->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmCustomer::memberChanged);
     LoadLayout();
-    if (m_members->rowCount() > 0)
-        DBGridCust->selectRow(0);
-    memberChanged();
+    if (!selectMemberRow(0))
+        memberChanged();
     if (deviceAttach())
         deviceAttach()(this);
 }
@@ -393,6 +394,16 @@ void TFrmCustomer::loadPhoto(const QString &imgpath)
         Image1->setPixmap(pix.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+bool TFrmCustomer::selectMemberRow(int row)
+{
+    // Moving to another row shows its member through currentRowChanged; say whether it did.
+    if (row < 0 || row >= m_members->rowCount())
+        return false;
+    const int before = DBGridCust->currentIndex().row();
+    DBGridCust->selectRow(row);
+    return DBGridCust->currentIndex().row() != before;
+}
+
 bool TFrmCustomer::gotoNo(qint64 no)
 {
     if (no <= 0)
@@ -400,9 +411,9 @@ bool TFrmCustomer::gotoNo(qint64 no)
     const int row = m_members->rowOfNo(no);
     if (row < 0)
         return false;
-    DBGridCust->selectRow(row);
+    if (!selectMemberRow(row))
+        memberChanged(); // the same row: its member may still have changed
     DBGridCust->scrollTo(DBGridCust->model()->index(row, 0));
-    memberChanged();
     return true;
 }
 
@@ -411,9 +422,9 @@ bool TFrmCustomer::gotoGono(const QString &gono)
     const int row = m_members->rowOfGono(gono);
     if (row < 0)
         return false;
-    DBGridCust->selectRow(row);
+    if (!selectMemberRow(row))
+        memberChanged(); // the same row: its member may still have changed
     DBGridCust->scrollTo(DBGridCust->model()->index(row, 0));
-    memberChanged();
     return true;
 }
 
@@ -425,9 +436,8 @@ void TFrmCustomer::reloadMembers()
     if (!gotoNo(no)) {
         // The member is gone: stay near where it was.
         const int rows = m_members->rowCount();
-        if (rows > 0)
-            DBGridCust->selectRow(qBound(0, row, rows - 1));
-        memberChanged();
+        if (rows == 0 || !selectMemberRow(qBound(0, row, rows - 1)))
+            memberChanged();
     }
 }
 
@@ -500,14 +510,15 @@ static const struct {
 
 void TFrmCustomer::LoadLayout()
 {
-    const QHash<QString, const TableGridModel *> models = {
+    const QHash<QString, const HistoryModel *> histories = {
         {QStringLiteral("DBGridRegist"), m_regist}, {QStringLiteral("DBGridSales"), m_sales},
-        {QStringLiteral("DBGridCoupone"), m_coupons}, {QStringLiteral("DBGridTicket"), m_tickets},
-        {QStringLiteral("DBGridLocker"), m_lockers}};
+        {QStringLiteral("DBGridCoupone"), m_coupons}, {QStringLiteral("DBGridLocker"), m_lockers}};
     for (const auto &l : Layouts) {
         QTableView *g = grid(QString::fromLatin1(l.grid));
-        if (const TableGridModel *m = models.value(g->objectName()))
+        if (const HistoryModel *m = histories.value(g->objectName()))
             designedLayout(g, m->record(), m->table());
+        else if (g->objectName() == QLatin1String("DBGridTicket"))
+            designedLayout(g, m_tickets->record(), m_tickets->table());
         else
             designedLayout(g, m_members->record(), *Schema::table(QStringLiteral("Gomast")));
         const QByteArray state = Settings::readBytes(QString::fromLatin1(l.section), LayoutKey);
@@ -948,10 +959,8 @@ void TFrmCustomer::setOrder(const QString &field)
     QHeaderView *h = DBGridCust->horizontalHeader();
     h->setSortIndicatorShown(true);
     h->setSortIndicator(m_members->column(field), Qt::AscendingOrder);
-    if (!gotoNo(no) && m_members->rowCount() > 0) {
-        DBGridCust->selectRow(0);
+    if (!gotoNo(no) && m_members->rowCount() > 0 && !selectMemberRow(0))
         memberChanged();
-    }
 }
 
 void TFrmCustomer::SortGonoClick() { setOrder(QStringLiteral("Gono")); }

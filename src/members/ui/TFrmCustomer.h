@@ -104,6 +104,7 @@ private:
     void SaveLayout();
     void designedLayout(QTableView *grid, const QSqlRecord &rec, const Schema::Table &table);
     void memberChanged();
+    bool selectMemberRow(int row); // true when the current row moved (and so the member was shown)
     void loadPhoto(const QString &imgpath);
     void reloadMembers(); // keeps the current member
     void reloadHistories();
