@@ -66,20 +66,34 @@ QList<Operation> operations(int members)
 {
     QList<Operation> ops;
 
+    auto startUpFloor = [](bool check) {
+        return [check](Floor &) {
+            Floor f(Paths::databaseFile());
+            f.rows("SELECT name FROM sqlite_master WHERE type='table'");
+            if (check)
+                f.rows("PRAGMA quick_check");
+            f.exec("BEGIN IMMEDIATE");
+            for (const Schema::Table &t : Schema::tables())
+                f.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t.name).toUtf8().constData());
+            f.exec("PRAGMA user_version=330");
+            f.exec("COMMIT");
+        };
+    };
+    // The usual morning: the file is as the program left it at yesterday's clean close.
     ops << Operation{QStringLiteral("start-up to a ready data store"),
                      [](Database &) {
                          Database db(QStringLiteral("startup"));
                          SchemaSetup::start(db);
+                         SchemaSetup::closeStore(db);
                      },
-                     [](Floor &) {
-                         Floor f(Paths::databaseFile());
-                         f.rows("SELECT name FROM sqlite_master WHERE type='table'");
-                         f.exec("BEGIN IMMEDIATE");
-                         for (const Schema::Table &t : Schema::tables())
-                             f.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t.name).toUtf8().constData());
-                         f.exec("PRAGMA user_version=330");
-                         f.exec("COMMIT");
-                     }};
+                     startUpFloor(false)};
+    // After a crash (or a file put in place by hand) the start reads the whole file first.
+    ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
+                     [](Database &) {
+                         Database db(QStringLiteral("startup"));
+                         SchemaSetup::start(db);
+                     },
+                     startUpFloor(true), 3};
 
     ops << Operation{QStringLiteral("open the member list with the first member's history"),
                      [](Database &db) {

@@ -23,7 +23,8 @@ LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds) : m_db(db)
     if (!m_other.open())
         return;
     QSqlQuery lock(m_other);
-    m_held = lock.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    // The write lock another desk holds while it saves: reads go on, writes wait.
+    m_held = lock.exec(QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3 *raw = rawHandle(db);
     if (releaseWhenWaitEnds && raw) {
         sqlite3_busy_handler(raw, &LockedFile::givingUp, this);

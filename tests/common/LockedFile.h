@@ -4,7 +4,7 @@
 
 class Database;
 
-// Another desk holding the store's file: a second connection in BEGIN EXCLUSIVE. With
+// Another desk holding the store's write lock: a second connection in BEGIN IMMEDIATE. With
 // releaseWhenWaitEnds the other desk lets go at the very moment the store stops waiting, so
 // BEGIN fails while any write that follows it would go through unprotected.
 class LockedFile
