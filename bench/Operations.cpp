@@ -20,6 +20,7 @@
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -79,14 +80,23 @@ QList<Operation> operations(int members)
             f.exec("COMMIT");
         };
     };
-    // The usual morning: the file is as the program left it at yesterday's clean close.
+    // The usual morning: the file is as the program left it at yesterday's clean close (untimed).
+    auto session = std::make_shared<std::unique_ptr<Database>>();
     ops << Operation{QStringLiteral("start-up to a ready data store"),
-                     [](Database &) {
-                         Database db(QStringLiteral("startup"));
-                         SchemaSetup::start(db);
-                         SchemaSetup::closeStore(db);
+                     [session](Database &) {
+                         *session = std::make_unique<Database>(QStringLiteral("startup"));
+                         SchemaSetup::start(**session);
                      },
-                     startUpFloor(false)};
+                     startUpFloor(false), 5,
+                     [session](Database &) {
+                         if (*session)
+                             SchemaSetup::closeStore(**session);
+                         session->reset();
+                         // A whole session after whatever the other side wrote, ending cleanly.
+                         Database previous(QStringLiteral("previous"));
+                         SchemaSetup::start(previous);
+                         SchemaSetup::closeStore(previous);
+                     }};
     // After a crash (or a file put in place by hand) the start reads the whole file first.
     ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
                      [](Database &) {

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -216,11 +217,20 @@ const QString ClosedKey = QStringLiteral("Closed");
 const QString CheckedKey = QStringLiteral("Checked");
 const int CheckEveryDays = 7;
 
-// What the file looked like when this program last let go of it.
+// What the file looked like when this program last let go of it. SQLite counts every commit in
+// the file's header, and every start commits, so a session that ended without a clean close
+// always leaves a different stamp.
 QString stampOf(const QString &file)
 {
     const QFileInfo info(file);
-    return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    QFile f(file);
+    QByteArray header;
+    if (f.open(QIODevice::ReadOnly))
+        header = f.read(28);
+    return QStringLiteral("%1:%2:%3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromLatin1(header.mid(24, 4).toHex()));
 }
 
 // The quick check reads the whole file: about a second on a club with years of history, several
@@ -254,8 +264,6 @@ Outcome openStore(Database &db)
             return {false, db.lastError()};
         return failed(db);
     }
-    // Until this session closes cleanly, the next start checks the file again.
-    Settings::write(CheckSection, ClosedKey, QString());
     if (out.checked)
         Settings::write(CheckSection, CheckedKey, DateText::fromDate(Clock::today()));
     return out;
