@@ -13,6 +13,7 @@ inline const QString TooLarge = QStringLiteral("%1이(가) 너무 큽니다.\r\r
 inline const QString EndBeforeStart = QStringLiteral("기간만료일이 기간시작일보다 앞입니다.\r\r기간을 정확히 입력하세요.");
 inline const QString NoMember = QStringLiteral("회원 자료를 찾을 수 없습니다.");
 inline const QString NoRow = QStringLiteral("선택한 자료를 찾을 수 없습니다.");
+inline const QString NoProgram = QStringLiteral("프로그램이 선택되지 않았습니다.\r\r프로그램 없이 등록하면 요일 제한 없이 이용할 수 있습니다.\r\r그대로 등록할까요?");
 inline const QString NoRight = QStringLiteral("사용할 권한이 없습니다.");
 
 inline const QString Cash = QStringLiteral("현금");

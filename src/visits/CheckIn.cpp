@@ -5,6 +5,7 @@
 #include "core/DateText.h"
 #include "datastore/Database.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -63,11 +64,44 @@ bool timeAllowed(const QString &startTime, const QString &endTime, const QString
     return s <= now && now <= e;
 }
 
+bool weekAdmits(const QString &week, const QDate &day)
+{
+    static const QString letters = QStringLiteral("일월화수목금토"); // index = dayOfWeek % 7
+    static const QRegularExpression range(QStringLiteral("([일월화수목금토])\\s*[~-]\\s*([일월화수목금토])"));
+    constexpr int everyDay = 0x7f;
+    QString text = week;
+    // The words first: "매일" and "평일" end in the letter of Sunday.
+    if (text.contains(QStringLiteral("매일")))
+        return true;
+    int days = 0;
+    if (text.contains(QStringLiteral("평일")))
+        days |= 0x3e; // Monday to Friday
+    if (text.contains(QStringLiteral("주말")))
+        days |= 0x41; // Saturday and Sunday
+    text.remove(QStringLiteral("평일"));
+    text.remove(QStringLiteral("주말"));
+    for (QRegularExpressionMatchIterator it = range.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int from = letters.indexOf(m.captured(1)), to = letters.indexOf(m.captured(2));
+        for (int d = from;; d = (d + 1) % 7) {
+            days |= 1 << d;
+            if (d == to)
+                break;
+        }
+    }
+    text.remove(range);
+    for (const QChar c : std::as_const(text))
+        if (const int d = letters.indexOf(c); d >= 0)
+            days |= 1 << d;
+    if (days == 0)
+        days = everyDay;
+    return days & (1 << (day.dayOfWeek() % 7));
+}
+
 bool weekdayAllowed(const QList<Registration> &registrations, const QDate &today)
 {
-    const QString letter = DateText::weekdayLetter(today);
     for (const Registration &r : registrations)
-        if (inPeriod(r.startDate, r.endDate, today) && r.week.contains(letter))
+        if (inPeriod(r.startDate, r.endDate, today) && weekAdmits(r.week, today))
             return true;
     return false;
 }

@@ -43,6 +43,10 @@ struct Outcome {
 
 bool inPeriod(const QString &startDate, const QString &endDate, const QDate &today);
 bool timeAllowed(const QString &startTime, const QString &endTime, const QString &now);
+// Whether a registration's weekday text admits the given day. "매일", "평일", "주말" and ranges such
+// as "월~금" (wrapping, "토~월") are read by their meaning, other letters one by one; a text
+// without any weekday ("", "자유") admits every day.
+bool weekAdmits(const QString &week, const QDate &day);
 bool weekdayAllowed(const QList<Registration> &registrations, const QDate &today);
 
 Outcome decidePeriod(const Facts &facts);

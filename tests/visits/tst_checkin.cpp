@@ -97,6 +97,11 @@ private slots:
         QTest::newRow("not-a-registered-weekday") << "2015-06-01" << "2015-07-10" << "06:00" << "월화목" << "2015-07-10"
                                                   << false << false << "" << refused << "이용하실 수 없는 요일입니다."
                                                   << "" << true << Sound::WrongWeekday << false;
+        QTest::newRow("registration-without-program") << "2015-06-01" << "2015-07-10" << "06:00" << "" << "2015-07-10"
+                                                      << false << false << "" << welcome << "" << until << false
+                                                      << Sound::Ok << true;
+        QTest::newRow("weekday-range") << "2015-06-01" << "2015-07-10" << "06:00" << "월~금" << "2015-07-10" << false
+                                       << false << "" << welcome << "" << until << false << Sound::Ok << true;
         QTest::newRow("no-registration-running") << "2015-06-01" << "2015-07-10" << "06:00" << "월화수목금토일"
                                                  << "2015-06-09" << false << false << "" << refused
                                                  << "이용하실 수 없는 요일입니다." << "" << true << Sound::WrongWeekday
@@ -159,6 +164,44 @@ private slots:
         QCOMPARE(memberField(home.db(), "Incount").toInt(), r.recorded ? 5 : 4);
         QCOMPARE(memberField(home.db(), "LastDate").toString(), r.recorded ? QString("2015-06-10") : QString());
         QCOMPARE(memberField(home.db(), "Jancount").toInt(), 0); // a period member's count is left alone
+    }
+
+    void weekText_data()
+    {
+        QTest::addColumn<QString>("week");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("admits");
+        const QDate sun(2015, 6, 7), mon(2015, 6, 8), tue(2015, 6, 9), wed(2015, 6, 10), fri(2015, 6, 12),
+            sat(2015, 6, 13);
+        QTest::newRow("empty, wednesday") << "" << wed << true;
+        QTest::newRow("empty, sunday") << "" << sun << true;
+        QTest::newRow("no weekday in it") << "자유이용" << tue << true;
+        QTest::newRow("every day, sunday") << "매일" << sun << true;
+        QTest::newRow("every day, tuesday") << "매일" << tue << true;
+        QTest::newRow("weekdays, wednesday") << "평일" << wed << true;
+        QTest::newRow("weekdays, saturday") << "평일" << sat << false;
+        QTest::newRow("weekdays, sunday") << "평일" << sun << false;
+        QTest::newRow("weekend, sunday") << "주말" << sun << true;
+        QTest::newRow("weekend, saturday") << "주말" << sat << true;
+        QTest::newRow("weekend, wednesday") << "주말" << wed << false;
+        QTest::newRow("range, friday") << "월~금" << fri << true;
+        QTest::newRow("range, saturday") << "월~금" << sat << false;
+        QTest::newRow("wrapping range, sunday") << "토~월" << sun << true;
+        QTest::newRow("wrapping range, monday") << "토~월" << mon << true;
+        QTest::newRow("wrapping range, tuesday") << "토~월" << tue << false;
+        QTest::newRow("letters, wednesday") << "월수금" << wed << true;
+        QTest::newRow("letters, tuesday") << "월수금" << tue << false;
+        QTest::newRow("letters without the day") << "화목" << wed << false;
+        QTest::newRow("sunday letter") << "일" << sun << true;
+        QTest::newRow("sunday letter, monday") << "일" << mon << false;
+        QTest::newRow("weekend and a letter") << "주말,수" << wed << true;
+    }
+    void weekText()
+    {
+        QFETCH(QString, week);
+        QFETCH(QDate, day);
+        const QList<CheckIn::Registration> regs{{"2015-06-01", "2015-06-30", week}};
+        QTEST(CheckIn::weekdayAllowed(regs, day), "admits");
     }
 
     void visitRowIsComplete()

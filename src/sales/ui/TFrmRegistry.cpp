@@ -230,6 +230,9 @@ bool TFrmRegistry::enterPressed(QWidget *field)
         return true;
     }
     if (field == edtDamdang && edtDamdang->text().trimmed().isEmpty()) {
+        // No trainers to choose from: an empty list would only come back on every ENTER.
+        if (!Database::current().scalar(QStringLiteral("SELECT 1 FROM DamDang LIMIT 1")).isValid())
+            return false;
         const QVariantMap t = SalesEntry::PickList::pick(this, QStringLiteral("DamDang"),
                                                          QStringLiteral("담당 트레이너 선택"), QStringLiteral("DamdangNo"));
         if (t.isEmpty())
@@ -253,8 +256,15 @@ void TFrmRegistry::showOutstanding()
 
 void TFrmRegistry::btnOkClick()
 {
+    // Without a program the registration admits every weekday; a missed pick is asked about.
+    const RegistrationForm f = form();
+    if (f.programCode.trimmed().isEmpty() && f.programName.trimmed().isEmpty()
+        && !Prompter::current().confirm(SalesText::NoProgram)) {
+        edtProgram->setFocus();
+        return;
+    }
     QString error;
-    if (!Registrations::save(Database::current(), m_gono, m_no, form(), error, &m_savedNo)) {
+    if (!Registrations::save(Database::current(), m_gono, m_no, f, error, &m_savedNo)) {
         Prompter::current().warning(error);
         if (error == SalesText::BadStartDate)
             edtStartDate->setFocus();
