@@ -231,18 +231,13 @@ bool remove(Database &db, qint64 no, QString &error)
         if (m->gubun == SalesText::General) {
             extra.insert(QStringLiteral("Status"), SalesText::Anyall);
         } else if (m->gubun == SalesText::Period) {
-            QSqlQuery r = db.select(QStringLiteral("SELECT MIN(StartDate) as L, MAX(EndDate) as H FROM Registry "
-                                                   "WHERE GONO = :P0 AND EndDate >= :P1"),
-                                    QVariantMap{{QStringLiteral(":P0"), m->gono}, {QStringLiteral(":P1"), today}});
-            QString low, high;
-            if (r.isActive() && r.next()) {
-                low = r.value(0).toString();
-                high = r.value(1).toString();
-            }
-            extra.insert(QStringLiteral("StartDate"), low);
-            extra.insert(QStringLiteral("EndDate"), high);
-            const bool current = !low.isEmpty() && low <= today && today <= high;
-            extra.insert(QStringLiteral("Status"), current ? SalesText::True : SalesText::False);
+            // The daily window goes with the dates: a deleted plan's hours must not stay open.
+            const RunningPeriod p = runningPeriod(db, m->gono, today);
+            extra.insert(QStringLiteral("StartDate"), p.startDate);
+            extra.insert(QStringLiteral("EndDate"), p.endDate);
+            extra.insert(QStringLiteral("StartTime"), p.startTime);
+            extra.insert(QStringLiteral("EndTime"), p.endTime);
+            extra.insert(QStringLiteral("Status"), p.current ? SalesText::True : SalesText::False);
         } else if (m->gubun == SalesText::Coupon) {
             extra.insert(QStringLiteral("Status"), m->janCount > 0 ? SalesText::True : SalesText::False);
         }

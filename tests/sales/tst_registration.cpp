@@ -162,6 +162,33 @@ private slots:
         QCOMPARE(t.outPay, 100000.0);
     }
 
+    // A period member's daily window after one of two registrations is deleted.
+    void windowOnDelete_data()
+    {
+        QTest::addColumn<QString>("kept");    // "start end startTime endTime" of the registration kept
+        QTest::addColumn<QStringList>("expected"); // start, end, start time, end time, status
+        QTest::newRow("morning plan kept") << "2015-05-01 2015-06-30 06:00 12:00"
+                                           << QStringList{"2015-05-01", "2015-06-30", "06:00", "12:00", "True"};
+        QTest::newRow("kept plan ended") << "2015-04-01 2015-04-30 06:00 12:00"
+                                         << QStringList{"", "", "", "", "False"};
+    }
+    void windowOnDelete()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QStringList, expected);
+        TestHome home;
+        pinClock("2015-05-15T10:00:00");
+        const QString gono = addMember(home.db(), "7", SalesText::Period);
+        const QStringList k = kept.split(' ');
+        QVERIFY(save(home.db(), gono, reg(k[0], k[1], 0, 0, k[2], k[3])) > 0);
+        const qint64 evening = save(home.db(), gono, reg("2015-05-01", "2015-07-31", 0, 0, "14:00", "23:00"));
+        QVERIFY(evening > 0);
+        QString error;
+        QVERIFY(Registrations::remove(home.db(), evening, error));
+        const Totals t = Totals::of(home.db(), gono);
+        QCOMPARE((QStringList{t.startDate, t.endDate, t.startTime, t.endTime, t.status}), expected);
+    }
+
     void badInputIsRefused_data()
     {
         QTest::addColumn<QString>("field");
