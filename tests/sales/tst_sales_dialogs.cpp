@@ -120,6 +120,72 @@ private slots:
         QCOMPARE(t.status, QString("True")); // 2015-01-15 .. 2015-04-30 holds today
     }
 
+    // Saving without a program asks first; No keeps the dialog on the program.
+    void withoutProgramAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("no") << false << 0;
+        QTest::newRow("yes") << true << 1;
+    }
+    void withoutProgramAsks()
+    {
+        QFETCH(bool, answer);
+        TestHome home;
+        ScriptedPrompter prompter;
+        prompter.answers << answer;
+        const QString gono = addMember(home.db(), "100", SalesText::Period, 0, 0);
+        TFrmRegistry dlg(nullptr, gono);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edtEndDate->setText("2015-02-19");
+        dlg.edtOutPay->setFocus();
+        dlg.findChild<QPushButton *>("btnOk")->click();
+        QCOMPARE(prompter.shown, QStringList{SalesText::NoProgram});
+        QTEST(rows(home.db(), "Registry"), "saved");
+        if (!answer) {
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(dlg.focusWidget(), dlg.edtProgram);
+        }
+    }
+
+    // ENTER in the empty trainer field with no trainers at all goes on to the start date.
+    void noTrainersMovesOn()
+    {
+        TestHome home;
+        ScriptedPrompter prompter;
+        const QString gono = addMember(home.db(), "100", SalesText::Period, 0, 0);
+        TFrmRegistry dlg(nullptr, gono);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto listOpened = std::make_shared<bool>(false);
+        QTimer::singleShot(0, &dlg, [listOpened] {
+            if (auto *list = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                *listOpened = true;
+                list->reject();
+            }
+        });
+        dlg.edtDamdang->setFocus();
+        QTest::keyClick(dlg.edtDamdang, Qt::Key_Return);
+        QVERIFY(!*listOpened);
+        QCOMPARE(dlg.focusWidget(), dlg.edtStartDate);
+    }
+
+    void paymentShowsWhatIsOwed()
+    {
+        TestHome home;
+        ScriptedPrompter prompter;
+        const QString gono = addMember(home.db(), "100", SalesText::Period, 0, 1234500);
+        TFrmInPay dlg(nullptr, gono);
+        dlg.show();
+        auto *owed = dlg.findChild<QLineEdit *>("edtOwed");
+        QVERIFY(owed);
+        QCOMPARE(owed->text(), QString("1,234,500"));
+        QVERIFY(owed->isReadOnly());
+    }
+
     void editProposesFromItsOwnProgram()
     {
         TestHome home;

@@ -278,6 +278,14 @@ TFrmInPay::TFrmInPay(QWidget *parent, const QString &gono) : QDialog(parent), m_
     Rows rows{new QGridLayout, this};
     rows.add(QStringLiteral("회원번호"), readOnly(this, gono));
     rows.add(QStringLiteral("회원성명"), readOnly(this, memberName(gono)));
+    // The outstanding amount, so the desk can tell the member what to pay.
+    edtOwed = new SalesEntry::AmountEdit(this);
+    edtOwed->setObjectName(QStringLiteral("edtOwed"));
+    edtOwed->setReadOnly(true);
+    edtOwed->setFocusPolicy(Qt::NoFocus);
+    const std::optional<MemberAccount> member = MemberAccount::load(Database::current(), gono);
+    edtOwed->setAmount(member ? member->miPay : 0);
+    rows.add(QStringLiteral("미수금"), edtOwed);
     rows.add(QStringLiteral("입금일"), edtGDate);
     rows.add(QStringLiteral("내용"), edtSangPumName);
     rows.add(QStringLiteral("금액"), edtInPay);

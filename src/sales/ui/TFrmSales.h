@@ -83,6 +83,7 @@ public:
     QDateEdit *edtGDate;
     QLineEdit *edtSangPumName;
     SalesEntry::AmountEdit *edtInPay;
+    SalesEntry::AmountEdit *edtOwed; // what the member owes before this payment
     QComboBox *cmbPayGubun;
 
 public slots:
