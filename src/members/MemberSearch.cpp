@@ -23,15 +23,39 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+namespace {
+bool isPhone(Criterion criterion) { return criterion == HomeTel || criterion == Mobile; }
+
+// The column without the separators people put in numbers, so "010-1234-5678",
+// "010 1234 5678" and "(010)1234.5678" all read 01012345678.
+QString digitsOnly(const QString &column)
+{
+    QString sql = column;
+    for (const char *sep : {"-", " ", "(", ")", ".", "/", "+", "~", ","})
+        sql = QStringLiteral("REPLACE(%1,'%2','')").arg(sql, QLatin1String(sep));
+    return sql;
+}
+} // namespace
+
+QString phoneDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar ch : text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits += ch;
+    return digits;
+}
+
 QString searchSql(Criterion criterion)
 {
     static const char *const fields[] = {"Tel1", "HandPhone", "Name", "NameEng"};
     const int i = int(criterion);
     if (i < 0 || i > 3)
         return {};
+    const QString field = QLatin1String(fields[i]);
     return QStringLiteral("Select Gono, Name, Tel1, HandPhone, NameEng, StartDate, EndDate, gubun, jancount from Gomast"
                           " where %1 Like ? ESCAPE '\\' ORDER BY Gono")
-        .arg(QLatin1String(fields[i]));
+        .arg(isPhone(criterion) ? digitsOnly(field) : field);
 }
 
 QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText)
@@ -39,7 +63,9 @@ QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText)
     // Scrollable, so that a grid model can move freely in the result.
     QSqlQuery q(db.handle());
     q.prepare(searchSql(criterion));
-    q.addBindValue(containsPattern(cleanedText));
+    // A telephone is compared by its digits; text without any digit is looked for as typed.
+    const QString digits = isPhone(criterion) ? phoneDigits(cleanedText) : QString();
+    q.addBindValue(containsPattern(digits.isEmpty() ? cleanedText : digits));
     q.exec();
     return q;
 }

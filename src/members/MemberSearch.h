@@ -18,7 +18,9 @@ QString containsPattern(const QString &text);
 
 // The result rows of criteria 0..3: Gono, Name, Tel1, HandPhone, NameEng, StartDate, EndDate,
 // gubun, jancount. The text is bound, never part of the statement.
+// Telephone criteria compare digits only, whatever the separators on either side.
 QString searchSql(Criterion criterion);
+QString phoneDigits(const QString &text);
 QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText);
 
 // Criterion 4: the typed number read as an integer and padded to readEnd zeros (at most 20).

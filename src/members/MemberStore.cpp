@@ -209,7 +209,9 @@ Result deleteVisit(Database &db, qint64 visitNo)
     const qint64 no = noOfGono(db, gono);
     if (no >= 0) {
         const QVariantMap m = load(db, no);
-        QVariantMap values{{QStringLiteral("Incount"), m.value(QStringLiteral("Incount")).toDouble() - 1}};
+        // A count already at 0 (visits added before counting, or edited by hand) stays there.
+        const double incount = qMax(0.0, m.value(QStringLiteral("Incount")).toDouble() - 1);
+        QVariantMap values{{QStringLiteral("Incount"), incount}};
         if (m.value(QStringLiteral("Gubun")).toString() == QStringLiteral("쿠폰회원"))
             values[QStringLiteral("Jancount")] = m.value(QStringLiteral("Jancount")).toDouble() + 1;
         if (!db.update(QStringLiteral("Gomast"), values, QStringLiteral("No = ?"), {no}))

@@ -34,6 +34,7 @@ inline const QString BadDate = QStringLiteral("날짜를 YYYY-MM-DD 형식으로
 
 // Member search
 inline const QString SearchBadNumber = QStringLiteral("회원번호를 잘못 입력하였습니다.");
+inline const QString SearchNothing = QStringLiteral("찾는 회원이 없습니다.");
 inline const QString SearchNoNumber = QStringLiteral("해당 회원번호가 없습니다.");
 
 } // namespace MemberText

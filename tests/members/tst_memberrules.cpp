@@ -160,23 +160,28 @@ void TstMemberRules::deleteVisit_data()
 {
     QTest::addColumn<QString>("gubun");
     QTest::addColumn<double>("jancount");
-    QTest::newRow("coupon-gets-use-back") << "쿠폰회원" << 4.0;
-    QTest::newRow("period-only-count-falls") << "기간회원" << 3.0;
+    QTest::addColumn<double>("incountBefore");
+    QTest::addColumn<double>("incountAfter");
+    QTest::newRow("coupon-gets-use-back") << "쿠폰회원" << 4.0 << 5.0 << 4.0;
+    QTest::newRow("period-only-count-falls") << "기간회원" << 3.0 << 5.0 << 4.0;
+    QTest::newRow("count-already-zero") << "기간회원" << 3.0 << 0.0 << 0.0;
 }
 
 void TstMemberRules::deleteVisit()
 {
     QFETCH(QString, gubun);
     QFETCH(double, jancount);
+    QFETCH(double, incountBefore);
     TestHome home;
     Database &db = home.db();
-    const qint64 no = member(db, "0042", "박민수", gubun, {{"Incount", 5}, {"Jancount", 3}, {"LastDate", "2015-03-02"}});
+    const qint64 no = member(db, "0042", "박민수", gubun,
+                             {{"Incount", incountBefore}, {"Jancount", 3}, {"LastDate", "2015-03-02"}});
     const qint64 visit = row(db, "Visit", "0042", "박민수", {{"InDate", "2015-03-02"}});
     row(db, "Visit", "0042", "박민수", {{"InDate", "2015-03-01"}});
     const auto r = MemberStore::deleteVisit(db, visit);
     QVERIFY2(r.ok, qPrintable(r.error));
     const QVariantMap m = MemberStore::load(db, no);
-    QCOMPARE(m.value("Incount").toDouble(), 4.0);
+    QTEST(m.value("Incount").toDouble(), "incountAfter");
     QCOMPARE(m.value("Jancount").toDouble(), jancount);
     QCOMPARE(m.value("LastDate").toString(), QString("2015-03-02"));
     QCOMPARE(count(db, "Visit"), 1);
@@ -299,6 +304,11 @@ void TstMemberRules::search_data()
     QTest::newRow("backslash") << 3 << "c\\d" << "c\\d" << QStringList{"7"};
     QTest::newRow("mobile") << 1 << "1234" << "1234" << QStringList{"2"};
     QTest::newRow("home-tel") << 0 << "02-" << "02-" << QStringList{"1"};
+    QTest::newRow("mobile-digits-only") << 1 << "01012345678" << "01012345678" << QStringList{"2"};
+    QTest::newRow("mobile-other-separators") << 1 << "(010) 1234.5678" << "(010) 1234.5678" << QStringList{"2"};
+    QTest::newRow("mobile-part-across-dash") << 1 << "0101234" << "0101234" << QStringList{"2"};
+    QTest::newRow("home-tel-digits-only") << 0 << "025551111" << "025551111" << QStringList{"1"};
+    QTest::newRow("home-tel-not-mobile") << 0 << "12345678" << "12345678" << QStringList{};
 }
 
 void TstMemberRules::search()

@@ -60,6 +60,9 @@ private slots:
     void unknownTypedNumberAsksForNewMember();
     void readerCardAndCallerId();
     void badPeriodDatesAreRefused();
+    void shortTypedNumberFindsPaddedMember();
+    void failedLunarConversionEmptiesThisYearsBirthday();
+    void emptySearchResultIsSaid();
     void minimalLevelKeepsVisitAndSearch();
     void memberFormF9AndEsc();
     void memberFormBoxesStopAtFieldWidth_data();
@@ -192,9 +195,60 @@ void TstMemberScreen::badPeriodDatesAreRefused()
     ScriptedPrompter p;
     TFrmCustomer *s = openScreen();
     QVERIFY(s->gotoGono("901"));
+    // The greeting is offered before the refusal is shown; no visit follows.
+    MemberCommands::set(MemberCommands::BirthdayGreeting, [this, &p](const MemberCommands::Args &a) {
+        m_calls << QString("greeting:%1 after %2 messages").arg(a.gono).arg(p.shown.size());
+        return false;
+    });
     QTest::keyClick(s->grid("DBGridCust"), Qt::Key_Return);
     QCOMPARE(p.shown, QStringList{MemberText::BadStartDate});
-    QVERIFY(m_calls.isEmpty());
+    QCOMPARE(m_calls, QStringList{"greeting:901 after 0 messages"});
+}
+
+void TstMemberScreen::shortTypedNumberFindsPaddedMember()
+{
+    ScriptedPrompter p;
+    Database &db = m_home->db();
+    setReader(db, 1, 5);
+    member(db, "00001", "일번", "기간회원", {{"StartDate", "2015-03-01"}, {"EndDate", "2015-03-31"}});
+    TFrmCustomer *s = openScreen();
+    QTableView *grid = s->grid("DBGridCust");
+    KeyInput::type(grid, "1");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(p.shown, QStringList{});
+    QCOMPARE(s->currentGono(), QString("00001"));
+    QCOMPARE(m_calls, QStringList({"birthdayGreeting:00001", "visit.period:00001"}));
+    QCOMPARE(count(db, "Gomast"), 5);
+}
+
+void TstMemberScreen::failedLunarConversionEmptiesThisYearsBirthday()
+{
+    ScriptedPrompter p;
+    Clock::setFixed(QDateTime(QDate(2023, 3, 10), QTime(10, 0))); // lunar 2023-04 has 29 days
+    QVariantMap rec = MemberStore::newRecord("779", "윤달이");
+    rec["BirthDay"] = "1985-04-30";
+    rec["yBirthDay"] = "2022-05-14";
+    rec["bEm"] = "양";
+    TFrmGoInput form(rec);
+    form.show();
+    form.list("bEm")->setCurrentText("음");
+    QCOMPARE(p.shown.size(), 1); // the conversion's own message
+    QCOMPARE(form.edit("yBirthDay")->text(), QString());
+    QCOMPARE(form.edit("Nai")->text(), QString("39"));
+}
+
+void TstMemberScreen::emptySearchResultIsSaid()
+{
+    ScriptedPrompter p;
+    Settings::write("GoFind", "0", 2);
+    TFrmGoFind find;
+    find.show();
+    QApplication::setActiveWindow(&find);
+    KeyInput::type(find.edtFindName, "없는사람");
+    QTest::keyClick(find.edtFindName, Qt::Key_Return);
+    QCOMPARE(p.shown, QStringList{MemberText::SearchNothing});
+    QCOMPARE(find.DBGrid->model()->rowCount(), 0);
+    QVERIFY(find.isVisible());
 }
 
 void TstMemberScreen::minimalLevelKeepsVisitAndSearch()

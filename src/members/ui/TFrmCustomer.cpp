@@ -18,6 +18,7 @@
 #include "members/MemberStore.h"
 #include "members/MemberTexts.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -695,6 +696,14 @@ void TFrmCustomer::lookUpCard(const QString &number)
         btnVisitClick();
         return;
     }
+    // A short number typed by hand ("1") means the member whose number is padded ("00001").
+    if (!number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })) {
+        const QString padded = MemberNumber::format(number, ReaderSetup::readEnd(Database::current()));
+        if (padded != number && gotoGono(padded)) {
+            btnVisitClick();
+            return;
+        }
+    }
     if (!m_buttons.value(QStringLiteral("btnInput"))->isEnabled()) {
         Prompter::current().info(MemberText::UnknownNumber);
         return;
@@ -886,15 +895,18 @@ void TFrmCustomer::btnVisitClick()
         return;
     m_current = MemberStore::load(Database::current(), currentNo());
     const QString gubun = m_current.value(QStringLiteral("Gubun")).toString();
+    const MemberCommands::Args args{this, currentGono(), 0};
+    // The greeting comes first, even for a member whose period is then refused.
+    bool changed = MemberCommands::run(MemberCommands::BirthdayGreeting, args);
     const QString refusal = MemberRules::visitRefusal(gubun, m_current.value(QStringLiteral("StartDate")).toString(),
                                                       m_current.value(QStringLiteral("EndDate")).toString());
     if (!refusal.isEmpty()) {
         Prompter::current().warning(refusal);
+        if (changed)
+            afterCommand(changed);
         DBGridCust->setFocus();
         return;
     }
-    const MemberCommands::Args args{this, currentGono(), 0};
-    bool changed = MemberCommands::run(MemberCommands::BirthdayGreeting, args);
     if (gubun == QStringLiteral("일반회원"))
         changed |= MemberCommands::run(MemberCommands::Sale, args);
     else if (gubun == QStringLiteral("기간회원"))

@@ -162,6 +162,9 @@ void TFrmGoFind::btnFindClick()
     if (m_results->rowCount() > 0) {
         DBGrid->setFocus();
         DBGrid->selectRow(0);
+    } else {
+        Prompter::current().info(MemberText::SearchNothing);
+        edtFindName->setFocus();
     }
 }
 

@@ -434,7 +434,7 @@ void TFrmGoInput::recomputeBirthday()
         Birthday::thisYear(edit(QStringLiteral("BirthDay"))->text(), list(QStringLiteral("bEm"))->currentText(), Clock::today());
     if (!r.valid)
         return;
-    if (!r.keep && !r.yBirthDay.isEmpty())
+    if (!r.keep) // a failed lunar conversion empties it: last year's date would greet wrongly
         edit(QStringLiteral("yBirthDay"))->setText(r.yBirthDay);
     edit(QStringLiteral("Nai"))->setText(QString::number(r.nai));
 }
