@@ -16,6 +16,14 @@ MenuEntry report(const char *caption, const char *handler, int number, A asks = 
     return {QString::fromUtf8(caption), 1, QString::fromUtf8(handler), {}, number, days, asks};
 }
 
+// The commands the desk runs many times a day get a key.
+MenuEntry keyed(const char *caption, int tag, const char *handler, const char *keys)
+{
+    MenuEntry e = item(caption, tag, handler);
+    e.keys = QString::fromLatin1(keys);
+    return e;
+}
+
 MenuEntry sep() { return {}; }
 
 MenuEntry menu(const char *caption, int tag, QList<MenuEntry> children)
@@ -27,7 +35,8 @@ QList<MenuEntry> build()
 {
     return {
         menu("관     리", 4,
-             {item("회원 관리", 4, "menuCustomerClick"), item("금전 출납", 1, "menuAccountClick"),
+             {keyed("회원 관리", 4, "menuCustomerClick", "Ctrl+M"), keyed("입장권 발매", 4, "menuDayInClick", "Ctrl+T"),
+              keyed("금전 출납", 1, "menuAccountClick", "Ctrl+A"),
               item("로그 오프", 4, "menuLogOffClick"), item("종  료", 4, "menuQuitClick")}),
         menu("프로그램", 1,
              {item("기초 항목", 1, "menuProInitClick"), item("프로그램 등록", 1, "menuProgItemsClick"),

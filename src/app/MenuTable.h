@@ -15,6 +15,7 @@ struct MenuEntry {
     int report = 0;           // report number for the report items
     int days = 0;             // days of report 103
     Asks asks = Asks::Nothing;
+    QString keys;             // a key from the main window, in portable text ("Ctrl+M")
 
     bool isSeparator() const { return caption.isEmpty(); }
     bool isSubMenu() const { return !children.isEmpty(); }

@@ -174,8 +174,10 @@ Opening open(Database &db, int racaNo, const QString &currentGono)
     QSqlQuery m = db.select(QStringLiteral("SELECT Gono, Name, RacaNo, StartDate, EndDate FROM Gomast WHERE Gono = ? "
                                            "ORDER BY No LIMIT 1"),
                             {currentGono});
-    if (currentGono.trimmed().isEmpty() || !m.isActive() || !m.next())
-        return o; // no current member to give it to
+    if (currentGono.trimmed().isEmpty() || !m.isActive() || !m.next()) {
+        o.refusal = NoMemberRefusal; // no current member to give it to
+        return o;
+    }
     if (!m.value(2).toString().trimmed().isEmpty()
         && db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)}).toInt() >= 1) {
         o.refusal = SecondLockerRefusal;

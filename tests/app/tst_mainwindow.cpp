@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,7 @@ namespace {
 // The main menu as the club's staff know it: "indent caption|tag|handler", "-" for a separator.
 const char *ExpectedMenu = R"(관     리|4|
  회원 관리|4|menuCustomerClick
+ 입장권 발매|4|menuDayInClick
  금전 출납|1|menuAccountClick
  로그 오프|4|menuLogOffClick
  종  료|4|menuQuitClick
@@ -144,6 +146,10 @@ private slots:
     void quitRecordsTheLastRun();
     void cancelledLoginClosesWithoutDuties();
     void helpAndUpdateAskWhenMissing();
+    void frequentCommandsHaveKeys_data();
+    void frequentCommandsHaveKeys();
+    void unbuiltCommandsSaySo_data();
+    void unbuiltCommandsSaySo();
     void updateStartsTheUtilityAndSkipsDuties();
     void singleInstanceCallsTheFirstForward();
     void secondProcessEndsAndFirstStays();
@@ -255,6 +261,54 @@ void TestMainWindow::helpAndUpdateAskWhenMissing()
     w.action(QStringLiteral("menuUpdateClick"))->trigger();
     QCOMPARE(prompter.shown, (QStringList{QStringLiteral("도움말 파일이 없습니다. \r다운로드 할까요?"),
                                           QStringLiteral("업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?")}));
+}
+
+void TestMainWindow::frequentCommandsHaveKeys_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("member screen") << "menuCustomerClick" << QKeySequence(Qt::CTRL | Qt::Key_M);
+    QTest::newRow("ticket sale") << "menuDayInClick" << QKeySequence(Qt::CTRL | Qt::Key_T);
+    QTest::newRow("cash book") << "menuAccountClick" << QKeySequence(Qt::CTRL | Qt::Key_A);
+}
+
+// The key is on the menu item, where the desk sees it, and opens the screen from the main window.
+void TestMainWindow::frequentCommandsHaveKeys()
+{
+    QFETCH(QString, handler);
+    QFETCH(QKeySequence, keys);
+    TestHome home;
+    LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+    QStringList opened;
+    for (const QString &h : {"menuCustomerClick", "menuDayInClick", "menuAccountClick"})
+        TFrmMain::setCommand(h, [&opened, h](TFrmMain *) { opened << h; });
+    TFrmMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.action(handler)->shortcut(), keys);
+    QTest::keySequence(&w, keys);
+    QCOMPARE(opened, QStringList{handler});
+    for (const QString &h : {"menuCustomerClick", "menuDayInClick", "menuAccountClick"})
+        TFrmMain::setCommand(h, {});
+}
+
+void TestMainWindow::unbuiltCommandsSaySo_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("screen") << "menuZipcodeClick";
+    QTest::newRow("report") << "menuCustlistClick";
+    QTest::newRow("report asking a period") << "menuSalesListClick";
+}
+
+void TestMainWindow::unbuiltCommandsSaySo()
+{
+    QFETCH(QString, handler);
+    TestHome home;
+    ScriptedPrompter prompter;
+    TFrmMain w;
+    w.action(handler)->trigger();
+    QCOMPARE(prompter.shown, QStringList{QStringLiteral("준비 중인 기능입니다.")});
 }
 
 void TestMainWindow::updateStartsTheUtilityAndSkipsDuties()

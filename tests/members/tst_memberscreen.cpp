@@ -9,6 +9,7 @@
 #include "members/MemberStore.h"
 #include "members/MemberTexts.h"
 #include "members/ui/TFrmCustomer.h"
+#include "members/ui/TFrmFillter.h"
 #include "members/ui/TFrmGoFind.h"
 #include "members/ui/TFrmGoInput.h"
 #include "members/ui/TFrmGonoEdit.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QPointer>
@@ -69,6 +72,8 @@ private slots:
     void memberFormBoxesStopAtFieldWidth();
     void birthdayRecomputedOnCalendarChange();
     void renumberFromTheForm();
+    void enterOnTheConfirmButton();
+    void memberFormEnterWalksEveryTab();
     void newMemberCancelledLeavesNoRow();
     void newMemberConfirmedGetsNextNumber();
     void deleteKeyOnVisitGivesCouponUseBack();
@@ -413,6 +418,84 @@ void TstMemberScreen::renumberFromTheForm()
     }
     QCOMPARE(count(db, "Visit", "Gono = '1819'"), 1);
     QCOMPARE(MemberStore::load(db, no).value("Gono").toString(), QString("1819"));
+}
+
+// Enter walks from the last box to the confirm button and presses it there.
+void TstMemberScreen::enterOnTheConfirmButton()
+{
+    ScriptedPrompter p;
+    {
+        TFrmFillter dlg;
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        KeyInput::type(dlg.edtStart, "10");
+        QTest::keyClick(dlg.edtStart, Qt::Key_Return);
+        KeyInput::type(dlg.edtEnd, "20");
+        QTest::keyClick(dlg.edtEnd, Qt::Key_Return);
+        auto *ok = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), QString("적용"));
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.endText(), QString("20"));
+    }
+    {
+        const qint64 no = MemberStore::noOfGono(m_home->db(), "819");
+        TFrmGonoEdit dlg("819", no);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        KeyInput::type(dlg.edtNew, "1819");
+        QTest::keyClick(dlg.edtNew, Qt::Key_Return);
+        auto *change = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY(change);
+        QCOMPARE(change->text(), QString("변경"));
+        QTest::keyClick(change, Qt::Key_Enter);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(MemberStore::load(m_home->db(), no).value("Gono").toString(), QString("1819"));
+    }
+    QVERIFY(p.shown.isEmpty());
+}
+
+// Enter goes through every page of the member form, showing each page as it reaches it,
+// and never stops on the tab bar.
+void TstMemberScreen::memberFormEnterWalksEveryTab()
+{
+    ScriptedPrompter p;
+    TFrmGoInput form(MemberStore::newRecord("779", "탭이"));
+    // With a postal search the "검색" buttons are live; Enter still passes them by.
+    TFrmGoInput::setPostalSearch([](QWidget *, QString &, QString &) { return false; });
+    const std::unique_ptr<void, void (*)(void *)> noSearch(&p, [](void *) { TFrmGoInput::setPostalSearch(nullptr); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *pages = form.findChild<QTabWidget *>();
+    QVERIFY(pages);
+    QCOMPARE(QApplication::focusWidget(), form.control("Gubun"));
+    QSet<int> shown;
+    QStringList reached;
+    for (int i = 0; i < 60 && QApplication::focusWidget() != form.control("memo"); ++i) {
+        QWidget *at = QApplication::focusWidget();
+        QVERIFY2(at && !qobject_cast<QTabBar *>(at) && !qobject_cast<QPushButton *>(at),
+                 qPrintable(QString("stuck after %1").arg(reached.join(' '))));
+        QVERIFY(pages->currentWidget()->isAncestorOf(at));
+        shown << pages->currentIndex();
+        reached << at->objectName();
+        QTest::keyClick(at, Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), form.control("memo"));
+    QCOMPARE(pages->currentIndex(), 3);
+    QCOMPARE(shown, QSet<int>({0, 1, 2, 3}));
+    for (const char *field : {"DBEditName", "DBEditJuso12", "DBEditJikup", "DBEditJuso22", "DBComboDamdangName",
+                              "edtEndDate", "DBEditEndTime", "DBEditChuimi"})
+        QVERIFY2(reached.contains(field), field);
+    // Up walks back onto the page before.
+    pages->setCurrentIndex(1);
+    form.edit("Jikup")->setFocus();
+    QTest::keyClick(form.edit("Jikup"), Qt::Key_Up);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), form.control("Juso12"));
 }
 
 void TstMemberScreen::newMemberCancelledLeavesNoRow()

@@ -139,6 +139,49 @@ private slots:
         QCOMPARE(count(home.db(), i.table), 1);
     }
 
+    // The desk reaches "적용" by keys and confirms with Enter on it.
+    void enterOnFocusedApplySaves_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::newRow("program, Enter") << int(Kind::Program) << int(Qt::Key_Return);
+        QTest::newRow("ticket, keypad Enter") << int(Kind::Ticket) << int(Qt::Key_Enter);
+        QTest::newRow("goods, Enter") << int(Kind::Goods) << int(Qt::Key_Return);
+        QTest::newRow("trainer, Enter") << int(Kind::Trainer) << int(Qt::Key_Return);
+    }
+    void enterOnFocusedApplySaves()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        TestHome home;
+        ScriptedPrompter p;
+        auto dlg = entry(Kind(kind), -1);
+        show(dlg.get());
+        KeyInput::type(nameEdit(dlg.get()), QStringLiteral("새 항목"));
+        dlg->okButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(dlg->okButton()->hasFocus());
+        QTest::keyClick(dlg->okButton(), Qt::Key(key));
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(count(home.db(), Catalogue::info(Kind(kind)).table), 1);
+        QVERIFY(p.shown.isEmpty());
+    }
+
+    // From the price, Enter goes to "적용" and a second Enter saves.
+    void enterWalksToApplyAndSaves()
+    {
+        TestHome home;
+        TFrmSangpumInput dlg(-1);
+        show(&dlg);
+        KeyInput::type(dlg.edtName(), QStringLiteral("물"));
+        QTest::keyClick(dlg.edtName(), Qt::Key_Return);
+        QVERIFY(dlg.edtPay()->hasFocus());
+        QTest::keyClick(dlg.edtPay(), Qt::Key_Return);
+        QVERIFY(dlg.okButton()->hasFocus());
+        QTest::keyClick(dlg.okButton(), Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(count(home.db(), QStringLiteral("SangMast")), 1);
+    }
+
     // Fifteen syllables typed into a 20-byte name: the box keeps ten, and so does the row.
     void nameStopsAtFieldWidth_data() { addKinds(); }
     void nameStopsAtFieldWidth()

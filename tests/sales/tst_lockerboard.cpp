@@ -7,7 +7,9 @@
 #include "sales/ui/LockerBoard.h"
 #include "sales/ui/TFrmRaca.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -82,6 +84,52 @@ private slots:
         LockerBoard board;
         QVERIFY(!board.initButton()->isEnabled());
         QVERIFY(!board.grid()->isEnabled());
+    }
+
+    // A locker given on page 3 through the dialog: the board stays on page 3 while the member
+    // screen refreshes, and says which page it shows.
+    void pageStaysAfterTheDialog()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        QVERIFY(home.db().insert("Gomast", {{"Gono", "00001"}, {"Name", "홍길동"}, {"StartDate", "2015-06-01"},
+                                            {"EndDate", "2015-06-30"}}) > 0);
+        LockerBoard board;
+        board.setGono("00001");
+        // What the member screen does when the board says members changed.
+        connect(&board, &LockerBoard::membersChanged, &board, &LockerBoard::refresh);
+        board.show();
+        QLabel *label = board.findChild<QLabel *>("dspPage");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("1 / 6 쪽"));
+        for (int i = 0; i < 3; ++i)
+            button(&board, "보기-->>")->click();
+        QCOMPARE(label->text(), QString("4 / 6 쪽"));
+        QTimer::singleShot(0, [] {
+            auto *dlg = qobject_cast<TFrmRaca *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->leftButton()->click(); // "부여"
+        });
+        board.cellDoubleClicked(0, 0);
+        QCOMPARE(Lockers::find(home.db(), 811)->gono, QString("00001"));
+        QCOMPARE(board.pageShown(), 3);
+        QCOMPARE(board.grid()->item(0, 0)->text(), QString("0811 홍길동"));
+        QCOMPARE(label->text(), QString("4 / 6 쪽"));
+        QVERIFY(p.shown.isEmpty());
+    }
+
+    // A free locker double-clicked with no member chosen says why nothing opens.
+    void freeLockerWithoutMemberSaysSo()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        LockerBoard board;
+        board.show();
+        board.cellDoubleClicked(0, 4);
+        QCOMPARE(p.shown, QStringList{Lockers::NoMemberRefusal});
+        QVERIFY(!Lockers::find(home.db(), 5)->status);
     }
 
     // The dialog's take-back with the deposit as typed in it.

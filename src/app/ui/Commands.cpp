@@ -12,6 +12,7 @@
 #include "members/ui/TFrmCustomer.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/TFrmDamdang.h"
+#include "sales/ui/TFrmDayIn.h"
 #include "sales/ui/TFrmProInit.h"
 #include "sales/ui/TFrmProgram.h"
 #include "sales/ui/TFrmSangpum.h"
@@ -35,6 +36,10 @@ void registerCommands()
     TFrmMain::setCommand(QStringLiteral("menuCustomerClick"), [](TFrmMain *w) {
         TFrmCustomer dlg(w);
         dlg.setWindowState(Qt::WindowMaximized);
+        dlg.exec();
+    });
+    TFrmMain::setCommand(QStringLiteral("menuDayInClick"), [](TFrmMain *w) {
+        TFrmDayIn dlg(w);
         dlg.exec();
     });
     TFrmMain::setCommand(QStringLiteral("menuEventDayClick"), [](TFrmMain *w) {

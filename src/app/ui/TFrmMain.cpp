@@ -166,6 +166,8 @@ void TFrmMain::addEntries(QMenu *menu, const QList<MenuEntry> &entries)
             QAction *a = menu->addAction(e.caption);
             a->setObjectName(e.handler);
             a->setProperty(TagProperty, e.tag);
+            if (!e.keys.isEmpty())
+                a->setShortcut(QKeySequence(e.keys, QKeySequence::PortableText));
             m_actions.insert(e.handler, a);
             const QString handler = e.handler;
             connect(a, &QAction::triggered, this, [this, handler] { runHandler(handler); });
@@ -199,13 +201,19 @@ void TFrmMain::runHandler(const QString &handler)
     }
     if (auto cmd = commands().constFind(handler); cmd != commands().constEnd() && *cmd)
         (*cmd)(this);
+    else if (MenuTable::byHandler(handler))
+        notBuiltYet(); // a menu command must answer, even before its screen exists
 }
 
 void TFrmMain::openReport(const MenuEntry &entry)
 {
     if (reportOpener())
         reportOpener()(this, entry.report, entry.days);
+    else
+        notBuiltYet();
 }
+
+void TFrmMain::notBuiltYet() { Prompter::current().info(QStringLiteral("준비 중인 기능입니다.")); }
 
 void TFrmMain::ApplyRights()
 {

@@ -44,6 +44,7 @@ private:
     void addEntries(class QMenu *menu, const QList<MenuEntry> &entries);
     void FormActivate();
     void openReport(const MenuEntry &entry);
+    void notBuiltYet();
 
     // Handlers of their own; the rest are hooked commands.
     void menuLogOffClick();

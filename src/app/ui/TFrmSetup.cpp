@@ -143,7 +143,7 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
     og->addWidget(m_online, 4, 0, 1, 4);
     og->setColumnStretch(3, 1);
 
-    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 

@@ -43,7 +43,7 @@ TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::op
     form->addRow(QStringLiteral("주  소"), address);
     form->addRow(QString(), m_edits.value(QStringLiteral("Juso2")));
 
-    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);

@@ -46,7 +46,7 @@ TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rig
         e->setPlaceholderText(hint);
     }
 
-    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 

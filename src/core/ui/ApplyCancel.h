@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -11,6 +13,7 @@ struct ApplyCancel {
     QPushButton *cancel = nullptr;
     QHBoxLayout *row = nullptr;
 
-    // okIsDefault: Enter on a button-less field presses "적용".
-    static ApplyCancel create(QDialog *dialog, bool okIsDefault = false);
+    // The confirm button is the dialog's default: Enter on it, or on a box that lets Enter
+    // through, confirms. Enter on a focused "취소" cancels.
+    static ApplyCancel create(QDialog *dialog, const QString &okCaption = QStringLiteral("적용"));
 };

@@ -10,7 +10,7 @@ namespace Screens {
 // without regard to case. Card reads act only on the member screen this way.
 bool isActiveScreen(const QString &name);
 
-// One look on every platform: Fusion style, NanumBarunGothic about 10 pt, Korean texts on
+// One look on every platform: Fusion style with a plain focus frame on buttons, NanumBarunGothic about 10 pt, Korean texts on
 // Qt's standard buttons, dates as yyyy-MM-dd.
 void applyLook(QApplication &app);
 

@@ -2,6 +2,7 @@
 
 #include "FormKeys.h"
 #include "core/Prompter.h"
+#include "core/ui/ApplyCancel.h"
 #include "core/ui/FieldLimit.h"
 #include "datastore/Database.h"
 #include "members/MemberStore.h"
@@ -27,21 +28,13 @@ TFrmGonoEdit::TFrmGonoEdit(const QString &oldGono, qint64 memberNo, QWidget *par
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("기존번호"), edtOld);
     form->addRow(QStringLiteral("새번호"), edtNew);
-    auto *change = new QPushButton(QStringLiteral("변경"), this);
-    change->setObjectName(QStringLiteral("btnChange"));
-    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {change, cancel})
-        b->setAutoDefault(false);
-    connect(change, &QPushButton::clicked, this, &TFrmGonoEdit::btnChangeClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(change);
-    buttons->addWidget(cancel);
+    const ApplyCancel buttons = ApplyCancel::create(this, QStringLiteral("변경"));
+    buttons.ok->setObjectName(QStringLiteral("btnChange"));
+    connect(buttons.ok, &QPushButton::clicked, this, &TFrmGonoEdit::btnChangeClick);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     (new FormKeys(this))->watch(edtNew);
     edtNew->setFocus();
 }

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -40,6 +41,8 @@ LockerBoard::LockerBoard(QWidget *parent) : QWidget(parent)
     m_first = new QPushButton(QStringLiteral("보기"), this);
     m_prev = new QPushButton(QStringLiteral("<<-- 보기"), this);
     m_next = new QPushButton(QStringLiteral("보기-->>"), this);
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("dspPage"));
     connect(m_create, &QPushButton::clicked, this, &LockerBoard::btnCreateClick);
     connect(m_init, &QPushButton::clicked, this, &LockerBoard::btnInitClick);
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
@@ -65,6 +68,7 @@ LockerBoard::LockerBoard(QWidget *parent) : QWidget(parent)
     for (QPushButton *b : {m_create, m_init})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(m_pageLabel);
     for (QPushButton *b : {m_first, m_prev, m_next, m_close})
         buttons->addWidget(b);
     for (QPushButton *b : {m_create, m_init, m_close, m_first, m_prev, m_next})
@@ -98,7 +102,8 @@ void LockerBoard::refresh()
 {
     m_hasLockers = Database::hasCurrent() && !Lockers::isEmpty(Database::current());
     applyPermissions(m_hasLockers);
-    showPage(0);
+    // The member screen refreshes after every change; the desk keeps looking at its page.
+    showPage(m_hasLockers ? m_page : 0);
 }
 
 void LockerBoard::showPage(int page)
@@ -117,6 +122,7 @@ void LockerBoard::showPage(int page)
             item->setBackground(QBrush());
         }
     }
+    m_pageLabel->setText(m_hasLockers ? QStringLiteral("%1 / %2 쪽").arg(m_page + 1).arg(Lockers::Pages) : QString());
 }
 
 void LockerBoard::btnCreateClick()
@@ -124,6 +130,7 @@ void LockerBoard::btnCreateClick()
     const QString error = Lockers::create(Database::current());
     if (!error.isEmpty())
         Prompter::current().error(error);
+    m_page = 0;
     refresh();
 }
 

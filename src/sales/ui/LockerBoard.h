@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -25,7 +26,7 @@ public:
 
 public slots:
     void setGono(const QString &gono) { m_gono = gono; }
-    void refresh();            // the state of the buttons and the page, as on activation
+    void refresh();            // the state of the buttons; the page shown stays
     void showPage(int page);
     void btnCreateClick();     // "라카 생성"
     void btnInitClick();       // "초기화"
@@ -45,5 +46,6 @@ private:
     int m_page = 0;
     bool m_hasLockers = false;
     QTableWidget *m_grid;
+    QLabel *m_pageLabel;
     QPushButton *m_create, *m_init, *m_close, *m_first, *m_prev, *m_next;
 };

@@ -33,7 +33,7 @@ TFrmDayInPrint::TFrmDayInPrint(const Tickets::Sale &sale, QWidget *parent) : QDi
     form->addRow(QStringLiteral("인 원 수"), m_persons);
     form->addRow(QStringLiteral("합계금액"), m_total);
 
-    const ApplyCancel buttons = ApplyCancel::create(this, true);
+    const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;
     connect(m_ok, &QPushButton::clicked, this, &TFrmDayInPrint::btnOkClick);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
