@@ -14,6 +14,8 @@
 #include "members/ui/TFrmGonoEdit.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -72,6 +74,8 @@ private slots:
     void layoutAndTotalsPersist();
     void searchWindow();
     void numberLongerThanItsFieldIsRefused();
+    void memberRowsShowTheirTone_data();
+    void memberRowsShowTheirTone();
 
 private:
     TFrmCustomer *openScreen();
@@ -495,3 +499,41 @@ void TstMemberScreen::numberLongerThanItsFieldIsRefused()
 
 QTEST_MAIN(TstMemberScreen)
 #include "tst_memberscreen.moc"
+
+void TstMemberScreen::memberRowsShowTheirTone_data()
+{
+    QTest::addColumn<QString>("gono");
+    QTest::addColumn<QColor>("colour"); // invalid: the grid's own text colour
+    QTest::newRow("general-blue") << "100" << QColor(Qt::blue);
+    QTest::newRow("period-running") << "819" << QColor();
+    QTest::newRow("period-without-dates-red") << "901" << QColor(Qt::red);
+    QTest::newRow("period-ended-red") << "902" << QColor(Qt::red);
+    QTest::newRow("coupon-left") << "900" << QColor();
+    QTest::newRow("coupon-used-up-red") << "903" << QColor(Qt::red);
+}
+
+void TstMemberScreen::memberRowsShowTheirTone()
+{
+    QFETCH(QString, gono);
+    QFETCH(QColor, colour);
+    member(m_home->db(), "902", "지난회원", "기간회원", {{"StartDate", "2015-01-01"}, {"EndDate", "2015-03-09"}});
+    member(m_home->db(), "903", "다쓴쿠폰", "쿠폰회원", {{"Jancount", 0}});
+    TFrmCustomer *s = openScreen();
+    QTableView *grid = s->grid("DBGridCust");
+    QAbstractItemModel *m = grid->model();
+    int row = -1;
+    for (int r = 0; r < m->rowCount() && row < 0; ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == "고객번호" && m->index(r, c).data().toString() == gono)
+                row = r;
+    QVERIFY(row >= 0);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QVariant fg = m->index(row, c).data(Qt::ForegroundRole);
+        if (colour.isValid())
+            QCOMPARE(fg.value<QBrush>().color(), colour);
+        else
+            QVERIFY2(!fg.isValid(), qPrintable(fg.value<QBrush>().color().name()));
+    }
+}
