@@ -22,7 +22,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -76,6 +79,8 @@ private slots:
     void numberLongerThanItsFieldIsRefused();
     void memberRowsShowTheirTone_data();
     void memberRowsShowTheirTone();
+    void gridsFitHeadersAndValues_data();
+    void gridsFitHeadersAndValues();
 
 private:
     TFrmCustomer *openScreen();
@@ -418,6 +423,7 @@ void TstMemberScreen::layoutAndTotalsPersist()
         QCOMPARE(s->totalLabel(1)->text(), QString("1"));
         QCOMPARE(s->totalLabel(2)->text(), QString("1"));
         s->grid("DBGridCust")->setColumnWidth(1, 177);
+        s->grid("DBGridCust")->setColumnWidth(4, 30); // narrower than its heading: still the user's choice
         s->totalsBox()->click();
         QCOMPARE(s->totalLabel(1)->text(), QString());
         QCOMPARE(s->totalLabel(2)->text(), QString());
@@ -431,7 +437,9 @@ void TstMemberScreen::layoutAndTotalsPersist()
     TFrmCustomer *s = openScreen();
     QVERIFY(!s->totalsBox()->isChecked());
     QCOMPARE(s->totalLabel(1)->text(), QString());
+    QTest::qWait(20);
     QCOMPARE(s->grid("DBGridCust")->columnWidth(1), 177);
+    QCOMPARE(s->grid("DBGridCust")->columnWidth(4), 30);
 }
 
 void TstMemberScreen::searchWindow()
@@ -536,4 +544,43 @@ void TstMemberScreen::memberRowsShowTheirTone()
         else
             QVERIFY2(!fg.isValid(), qPrintable(fg.value<QBrush>().color().name()));
     }
+}
+
+void TstMemberScreen::gridsFitHeadersAndValues_data()
+{
+    QTest::addColumn<QString>("grid");
+    for (const char *g : {"DBGridCust", "DBGridVisit", "DBGridRegist", "DBGridSales", "DBGridCoupone", "DBGridTicket", "DBGridLocker"})
+        QTest::newRow(g) << QString(g);
+}
+
+void TstMemberScreen::gridsFitHeadersAndValues()
+{
+    QFETCH(QString, grid);
+    Database &db = m_home->db();
+    row(db, "Visit", "100", "가나다", {{"InDate", "2015-03-10"}, {"InTime", "10:00:00"}, {"InWeek", "화요일 오전 이른 시간"}});
+    row(db, "Inout", "100", "가나다", {{"Gjong", "상품판매"}, {"GDate", "2015-03-10"}, {"SangPumName", "스포츠 음료 큰 병"},
+                                      {"OutPay", 1234567890}, {"PayGubun", "현금"}});
+    TFrmCustomer *s = openScreen();
+    s->resize(1400, 800);
+    QTableView *g = s->grid(grid);
+    // A history grid is looked at on its own tab.
+    if (auto *tabs = qobject_cast<QTabWidget *>(g->parentWidget() ? g->parentWidget()->parentWidget() : nullptr))
+        tabs->setCurrentWidget(g);
+    QTest::qWait(20);
+    QVERIFY(g->isVisible());
+    QHeaderView *h = g->horizontalHeader();
+    int last = -1;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        last = c;
+        const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(h->sectionSize(c) >= h->sectionSizeHint(c), qPrintable(title));
+        QVERIFY2(h->sectionSize(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c), qPrintable(title));
+    }
+    QVERIFY(last >= 0);
+    // The last column takes the width left over.
+    if (h->length() <= g->viewport()->width())
+        QCOMPARE(h->sectionViewportPosition(last) + h->sectionSize(last), g->viewport()->width());
 }

@@ -1,4 +1,5 @@
 #include "TFrmAccountInput.h"
+#include "core/ui/GridColumns.h"
 
 #include "DateBox.h"
 
@@ -69,7 +70,7 @@ TFrmAccountInput::TFrmAccountInput(Database &db, qint64 editNum, QWidget *parent
     gridAccounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridAccounts->verticalHeader()->hide();
     gridAccounts->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    gridAccounts->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(gridAccounts);
     gridAccounts->setMinimumWidth(280);
     connect(gridAccounts, &QTableWidget::cellDoubleClicked, this, [this] {
         takeAccount();
