@@ -2,7 +2,7 @@
 #include "core/ui/GridColumns.h"
 
 #include "core/ui/ListKeys.h"
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 #include "TFrmAccountDelete.h"
 #include "TFrmAccountInput.h"
 #include "TFrmAccountPrint.h"

@@ -1,7 +1,7 @@
 #include "TFrmAccountInput.h"
 #include "core/ui/GridColumns.h"
 
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 
 #include "cashbook/CashText.h"
 #include "core/Clock.h"
