@@ -580,7 +580,8 @@ void TstMemberScreen::gridsFitHeadersAndValues()
         QVERIFY2(h->sectionSize(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c), qPrintable(title));
     }
     QVERIFY(last >= 0);
-    // The last column takes the width left over.
-    if (h->length() <= g->viewport()->width())
-        QCOMPARE(h->sectionViewportPosition(last) + h->sectionSize(last), g->viewport()->width());
+    // The columns fill the grid: the last one takes the width left over, if any.
+    QVERIFY(h->length() >= g->viewport()->width());
+    if (h->stretchLastSection())
+        QCOMPARE(h->length(), g->viewport()->width());
 }

@@ -17,11 +17,15 @@ public:
     {
         setObjectName(QStringLiteral("GridColumnFitter"));
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
         QHeaderView *h = view->horizontalHeader();
         connect(h, &QHeaderView::sectionResized, this, [this] {
+            if (m_fitting)
+                return;
             // A drag of the user's makes the widths theirs.
-            if (!m_fitting && QApplication::mouseButtons() != Qt::NoButton)
+            if (QApplication::mouseButtons() != Qt::NoButton)
                 m_active = false;
+            settleLast();
         });
         watch(view->model());
     }
@@ -40,7 +44,14 @@ public:
         connect(model, &QAbstractItemModel::dataChanged, this, [this] { later(false); });
     }
 
-    void stop() { m_active = false; }
+    // A restored layout keeps its widths; its last column still takes the room left, if any.
+    void stop()
+    {
+        m_active = false;
+        const int last = lastShown();
+        m_lastWidth = last < 0 ? 0 : m_view->horizontalHeader()->sectionSize(last);
+        settleLast();
+    }
     void fitNow(bool exact) { fit(exact); }
 
 protected:
@@ -49,6 +60,8 @@ protected:
         // The rows shown are known once the screen is laid out.
         if (watched == m_view && event->type() == QEvent::Show)
             later(true);
+        if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+            settleLast();
         return false;
     }
 
@@ -66,6 +79,33 @@ private:
             fit(m_exact);
             m_exact = false;
         });
+    }
+
+    int lastShown() const
+    {
+        const QHeaderView *h = m_view->horizontalHeader();
+        for (int v = h->count() - 1; v >= 0; --v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                return h->logicalIndex(v);
+        return -1;
+    }
+
+    // The last column stretches over free room only: where the columns fill the grid already,
+    // a stretch would squeeze it to nothing, so it keeps its own width and the grid scrolls.
+    void settleLast()
+    {
+        QHeaderView *h = m_view->horizontalHeader();
+        const int last = lastShown();
+        if (last < 0 || m_fitting)
+            return;
+        const int others = h->length() - h->sectionSize(last);
+        const bool room = others + m_lastWidth <= m_view->viewport()->width();
+        m_fitting = true;
+        if (h->stretchLastSection() != room)
+            h->setStretchLastSection(room);
+        if (!room && h->sectionSize(last) != m_lastWidth && m_lastWidth > 0)
+            h->resizeSection(last, m_lastWidth);
+        m_fitting = false;
     }
 
     void fit(bool exact)
@@ -88,15 +128,19 @@ private:
             int w = h->sectionSizeHint(c);
             if (rows)
                 w = qMax(w, qMin(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c), widest));
+            if (c == lastShown())
+                m_lastWidth = exact ? w : qMax(w, m_lastWidth);
             if (exact || w > h->sectionSize(c))
                 h->resizeSection(c, w);
         }
         m_fitting = false;
+        settleLast();
     }
 
     QTableView *m_view;
     QPointer<QAbstractItemModel> m_model;
     int m_columns = -1;
+    int m_lastWidth = 0; // what the last column needs when there is no room to stretch it
     bool m_active = true, m_fitting = false, m_queued = false, m_exact = false;
 };
 
@@ -113,8 +157,7 @@ namespace GridColumns {
 void fit(QTableView *view)
 {
     view->horizontalHeader()->setStretchLastSection(true);
-    ColumnFitter *f = fitterOf(view);
-    f->fitNow(true);
+    fitterOf(view)->fitNow(true);
 }
 
 bool restore(QTableView *view, const QByteArray &state)
@@ -123,8 +166,6 @@ bool restore(QTableView *view, const QByteArray &state)
     if (state.isEmpty() || !view->horizontalHeader()->restoreState(state))
         return false;
     fitterOf(view)->stop();
-    // Layouts saved before the grids filled their width keep their widths and fill it too.
-    view->horizontalHeader()->setStretchLastSection(true);
     return true;
 }
 
