@@ -5,7 +5,7 @@
 
 #include "cashbook/CashReports.h"
 #include "cashbook/CashText.h"
-#include "cashbook/ui/DateBox.h"
+#include "core/ui/DateBox.h"
 #include "cashbook/ui/TFrmAccountPrint.h"
 #include "core/Clock.h"
 

@@ -6,7 +6,7 @@
 
 #include "cashbook/CashListModel.h"
 #include "cashbook/CashText.h"
-#include "cashbook/ui/DateBox.h"
+#include "core/ui/DateBox.h"
 #include "cashbook/ui/TFrmAccount.h"
 #include "cashbook/ui/TFrmAccountDelete.h"
 #include "cashbook/ui/TFrmAccountInput.h"

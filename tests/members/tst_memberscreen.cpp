@@ -15,6 +15,8 @@
 #include "members/ui/TFrmGonoEdit.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -80,6 +84,10 @@ private slots:
     void layoutAndTotalsPersist();
     void searchWindow();
     void numberLongerThanItsFieldIsRefused();
+    void memberRowsShowTheirTone_data();
+    void memberRowsShowTheirTone();
+    void gridsFitHeadersAndValues_data();
+    void gridsFitHeadersAndValues();
 
 private:
     TFrmCustomer *openScreen();
@@ -551,6 +559,7 @@ void TstMemberScreen::layoutAndTotalsPersist()
         QCOMPARE(s->totalLabel(1)->text(), QString("1"));
         QCOMPARE(s->totalLabel(2)->text(), QString("1"));
         s->grid("DBGridCust")->setColumnWidth(1, 177);
+        s->grid("DBGridCust")->setColumnWidth(4, 30); // narrower than its heading: still the user's choice
         s->totalsBox()->click();
         QCOMPARE(s->totalLabel(1)->text(), QString());
         QCOMPARE(s->totalLabel(2)->text(), QString());
@@ -564,7 +573,9 @@ void TstMemberScreen::layoutAndTotalsPersist()
     TFrmCustomer *s = openScreen();
     QVERIFY(!s->totalsBox()->isChecked());
     QCOMPARE(s->totalLabel(1)->text(), QString());
+    QTest::qWait(20);
     QCOMPARE(s->grid("DBGridCust")->columnWidth(1), 177);
+    QCOMPARE(s->grid("DBGridCust")->columnWidth(4), 30);
 }
 
 void TstMemberScreen::searchWindow()
@@ -632,3 +643,81 @@ void TstMemberScreen::numberLongerThanItsFieldIsRefused()
 
 QTEST_MAIN(TstMemberScreen)
 #include "tst_memberscreen.moc"
+
+void TstMemberScreen::memberRowsShowTheirTone_data()
+{
+    QTest::addColumn<QString>("gono");
+    QTest::addColumn<QColor>("colour"); // invalid: the grid's own text colour
+    QTest::newRow("general-blue") << "100" << QColor(Qt::blue);
+    QTest::newRow("period-running") << "819" << QColor();
+    QTest::newRow("period-without-dates-red") << "901" << QColor(Qt::red);
+    QTest::newRow("period-ended-red") << "902" << QColor(Qt::red);
+    QTest::newRow("coupon-left") << "900" << QColor();
+    QTest::newRow("coupon-used-up-red") << "903" << QColor(Qt::red);
+}
+
+void TstMemberScreen::memberRowsShowTheirTone()
+{
+    QFETCH(QString, gono);
+    QFETCH(QColor, colour);
+    member(m_home->db(), "902", "지난회원", "기간회원", {{"StartDate", "2015-01-01"}, {"EndDate", "2015-03-09"}});
+    member(m_home->db(), "903", "다쓴쿠폰", "쿠폰회원", {{"Jancount", 0}});
+    TFrmCustomer *s = openScreen();
+    QTableView *grid = s->grid("DBGridCust");
+    QAbstractItemModel *m = grid->model();
+    int row = -1;
+    for (int r = 0; r < m->rowCount() && row < 0; ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == "고객번호" && m->index(r, c).data().toString() == gono)
+                row = r;
+    QVERIFY(row >= 0);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QVariant fg = m->index(row, c).data(Qt::ForegroundRole);
+        if (colour.isValid())
+            QCOMPARE(fg.value<QBrush>().color(), colour);
+        else
+            QVERIFY2(!fg.isValid(), qPrintable(fg.value<QBrush>().color().name()));
+    }
+}
+
+void TstMemberScreen::gridsFitHeadersAndValues_data()
+{
+    QTest::addColumn<QString>("grid");
+    for (const char *g : {"DBGridCust", "DBGridVisit", "DBGridRegist", "DBGridSales", "DBGridCoupone", "DBGridTicket", "DBGridLocker"})
+        QTest::newRow(g) << QString(g);
+}
+
+void TstMemberScreen::gridsFitHeadersAndValues()
+{
+    QFETCH(QString, grid);
+    Database &db = m_home->db();
+    row(db, "Visit", "100", "가나다", {{"InDate", "2015-03-10"}, {"InTime", "10:00:00"}, {"InWeek", "화요일 오전 이른 시간"}});
+    row(db, "Inout", "100", "가나다", {{"Gjong", "상품판매"}, {"GDate", "2015-03-10"}, {"SangPumName", "스포츠 음료 큰 병"},
+                                      {"OutPay", 1234567890}, {"PayGubun", "현금"}});
+    TFrmCustomer *s = openScreen();
+    s->resize(1400, 800);
+    QTableView *g = s->grid(grid);
+    // A history grid is looked at on its own tab.
+    if (auto *tabs = qobject_cast<QTabWidget *>(g->parentWidget() ? g->parentWidget()->parentWidget() : nullptr))
+        tabs->setCurrentWidget(g);
+    QTest::qWait(20);
+    QVERIFY(g->isVisible());
+    QHeaderView *h = g->horizontalHeader();
+    int last = -1;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        last = c;
+        const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(h->sectionSize(c) >= h->sectionSizeHint(c), qPrintable(title));
+        QVERIFY2(h->sectionSize(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c), qPrintable(title));
+    }
+    QVERIFY(last >= 0);
+    // The columns fill the grid: the last one takes the width left over, if any.
+    QVERIFY(h->length() >= g->viewport()->width());
+    if (h->stretchLastSection())
+        QCOMPARE(h->length(), g->viewport()->width());
+}

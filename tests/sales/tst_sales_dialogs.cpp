@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -207,6 +209,33 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Totals::of(home.db(), gono).outPay, 80000.0);
         QCOMPARE(Totals::of(home.db(), gono).miPay, -20000.0); // paid 100,000 of 80,000
+    }
+
+    void registrationDatesAreOneKindAndNotesWrap()
+    {
+        TestHome home;
+        const QString gono = addMember(home.db(), "100", SalesText::Period);
+        TFrmRegistry dlg(nullptr, gono);
+        dlg.show();
+        QTest::qWait(10);
+        // Every date of the dialog is typed and picked the same way.
+        QCOMPARE(dlg.findChildren<QDateEdit *>().size(), 0);
+        for (QWidget *date : std::initializer_list<QWidget *>{dlg.edtGDate, dlg.edtStartDate, dlg.edtEndDate}) {
+            QVERIFY(date->parentWidget());
+            QCOMPARE(date->parentWidget()->metaObject()->className(), "DateBox");
+        }
+        QCOMPARE(dlg.edtGDate->property("text").toString(), QString("2015-01-20"));
+        int notes = 0;
+        for (QLabel *note : dlg.findChildren<QLabel *>()) {
+            if (!note->text().startsWith("<--"))
+                continue;
+            ++notes;
+            QVERIFY(note->wordWrap());
+            const QRect inDialog(note->mapTo(&dlg, QPoint()), note->size());
+            QVERIFY2(dlg.rect().contains(inDialog), qPrintable(note->text()));
+            QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        }
+        QCOMPARE(notes, 2);
     }
 
     void goodsSaleByKeys()

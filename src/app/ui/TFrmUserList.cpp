@@ -1,4 +1,5 @@
 #include "TFrmUserList.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/ListKeys.h"
 #include "TFrmUserInput.h"
@@ -33,7 +34,7 @@ TFrmUserList::TFrmUserList(QWidget *parent) : QDialog(parent)
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(m_grid);
     reload(-1);
 
     struct Spec { QPushButton *&button; const char *name; const char *caption; const char *hint; };

@@ -1,7 +1,8 @@
 #include "TFrmAccount.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/ListKeys.h"
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 #include "TFrmAccountDelete.h"
 #include "TFrmAccountInput.h"
 #include "TFrmAccountPrint.h"
@@ -82,10 +83,7 @@ TFrmAccount::TFrmAccount(Database &db, QWidget *parent) : QDialog(parent), m_db(
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(false);
-    const QList<int> widths{95, 50, 120, 230, 100, 100, 110};
-    for (int i = 0; i < widths.size(); ++i)
-        grid->setColumnWidth(i, widths[i]);
+    GridColumns::fit(grid);
     new ListKeys(grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); });
     connect(grid, &QTableView::doubleClicked, this, &TFrmAccount::btnEditClick);
 

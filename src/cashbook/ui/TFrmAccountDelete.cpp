@@ -1,6 +1,6 @@
 #include "TFrmAccountDelete.h"
 
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 
 #include "cashbook/CashBook.h"
 #include "core/Prompter.h"

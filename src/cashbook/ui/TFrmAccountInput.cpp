@@ -1,6 +1,7 @@
 #include "TFrmAccountInput.h"
+#include "core/ui/GridColumns.h"
 
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 
 #include "cashbook/CashText.h"
 #include "core/Clock.h"
@@ -69,7 +70,7 @@ TFrmAccountInput::TFrmAccountInput(Database &db, qint64 editNum, QWidget *parent
     gridAccounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridAccounts->verticalHeader()->hide();
     gridAccounts->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    gridAccounts->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(gridAccounts);
     gridAccounts->setMinimumWidth(280);
     connect(gridAccounts, &QTableWidget::cellDoubleClicked, this, [this] {
         takeAccount();

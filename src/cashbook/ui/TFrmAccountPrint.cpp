@@ -1,6 +1,6 @@
 #include "TFrmAccountPrint.h"
 
-#include "DateBox.h"
+#include "core/ui/DateBox.h"
 
 #include "cashbook/CashText.h"
 #include "core/Clock.h"

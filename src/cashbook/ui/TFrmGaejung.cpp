@@ -1,4 +1,5 @@
 #include "TFrmGaejung.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/FieldLimit.h"
@@ -64,7 +65,7 @@ TFrmGaejung::TFrmGaejung(Database &db, QWidget *parent) : QDialog(parent), m_acc
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(grid);
     new ListKeys(grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); });
     btnAdd = new QPushButton(QStringLiteral("추가"), this);
     btnEdit = new QPushButton(QStringLiteral("수정"), this);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "datastore/GridModels.h"
 #include "members/MemberRules.h"
 
 #include <QBrush>
@@ -12,18 +13,30 @@ MemberToneModel::MemberToneModel(QObject *parent) : QIdentityProxyModel(parent) 
 
 void MemberToneModel::setSourceModel(QAbstractItemModel *model)
 {
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
     QIdentityProxyModel::setSourceModel(model);
-    connect(model, &QAbstractItemModel::modelReset, this, &MemberToneModel::findColumns);
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &MemberToneModel::findColumns);
     findColumns();
 }
+
+namespace {
+// The member list and the search results come from different models; both name their columns.
+QSqlRecord recordOf(const QAbstractItemModel *model)
+{
+    if (auto *list = qobject_cast<const MemberListModel *>(model))
+        return list->record();
+    if (auto *sql = qobject_cast<const QSqlQueryModel *>(model))
+        return sql->record();
+    return {};
+}
+} // namespace
 
 void MemberToneModel::findColumns()
 {
     m_gubun = m_start = m_end = m_jan = -1;
-    auto *sql = qobject_cast<QSqlQueryModel *>(sourceModel());
-    if (!sql)
-        return;
-    const QSqlRecord rec = sql->record();
+    const QSqlRecord rec = recordOf(sourceModel());
     for (int i = 0; i < rec.count(); ++i) {
         const QString n = rec.fieldName(i).toLower();
         if (n == QLatin1String("gubun"))

@@ -2,6 +2,7 @@
 
 #include "MemberEntry.h"
 #include "MemberToneModel.h"
+#include "core/ui/GridColumns.h"
 #include "TFrmGoFind.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
@@ -499,7 +500,6 @@ void TFrmCustomer::designedLayout(QTableView *grid, const QSqlRecord &rec, const
         const bool ownerField = f && (f->name == QLatin1String("Gono") || f->name == QLatin1String("Name"));
         const bool staffCode = f && table.name == QLatin1String("Gomast") && f->name == QLatin1String("DamdangNo");
         grid->setColumnHidden(i, !f || f->label.isEmpty() || (history && ownerField) || staffCode);
-        grid->setColumnWidth(i, f && f->type == Schema::FieldType::Alpha ? qBound(50, f->size * 8 + 18, 180) : 80);
     }
 }
 
@@ -522,11 +522,10 @@ void TFrmCustomer::LoadLayout()
             designedLayout(g, m_tickets->record(), m_tickets->table());
         else
             designedLayout(g, m_members->record(), *Schema::table(QStringLiteral("Gomast")));
-        const QByteArray state = Settings::readBytes(QString::fromLatin1(l.section), LayoutKey);
-        if (!state.isEmpty())
-            g->horizontalHeader()->restoreState(state);
+        GridColumns::restore(g, Settings::readBytes(QString::fromLatin1(l.section), LayoutKey));
     }
     designedLayout(DBGridVisit, m_visits->record(), m_visits->table());
+    GridColumns::fit(DBGridVisit);
     // The member list's sort marker brings its order back.
     QHeaderView *h = DBGridCust->horizontalHeader();
     if (h->isSortIndicatorShown()) {

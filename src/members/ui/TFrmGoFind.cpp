@@ -1,4 +1,5 @@
 #include "TFrmGoFind.h"
+#include "core/ui/GridColumns.h"
 
 #include "MemberToneModel.h"
 #include "core/Prompter.h"
@@ -27,12 +28,7 @@ namespace {
 const QString Section = QStringLiteral("GoFind");
 const QString Key = QStringLiteral("0");
 
-struct Column {
-    const char *heading;
-    int width; // characters; 0 = as wide as the heading needs
-};
-const Column Columns[] = {{"회원번호", 8}, {"성명", 10},  {"자택전화", 15}, {"이동전화", 15}, {"영문이름", 10},
-                          {"시작일", 0},   {"만료일", 0}, {"구분", 0},      {"잔여횟수", 0}};
+const char *const Headings[] = {"회원번호", "성명", "자택전화", "이동전화", "영문이름", "시작일", "만료일", "구분", "잔여횟수"};
 } // namespace
 
 TFrmGoFind::TFrmGoFind(QWidget *parent) : QDialog(parent)
@@ -85,6 +81,7 @@ TFrmGoFind::TFrmGoFind(QWidget *parent) : QDialog(parent)
     DBGrid->setAlternatingRowColors(true);
     DBGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     DBGrid->verticalHeader()->hide();
+    GridColumns::fit(DBGrid);
     DBGrid->installEventFilter(this);
     connect(DBGrid, &QTableView::doubleClicked, this, &TFrmGoFind::btnSelectClick);
 
@@ -151,14 +148,9 @@ void TFrmGoFind::btnFindClick()
     m_results->setQuery(MemberSearch::search(db, MemberSearch::Criterion(c), text));
     while (m_results->canFetchMore())
         m_results->fetchMore();
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int i = 0; i < int(std::size(Columns)) && i < m_results->columnCount(); ++i) {
-        m_results->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(Columns[i].heading));
-        if (Columns[i].width > 0)
-            DBGrid->setColumnWidth(i, Columns[i].width * charWidth + 12);
-        else
-            DBGrid->resizeColumnToContents(i);
-    }
+    // Widths follow the headings and the names found (Hangul is twice as wide as a digit).
+    for (int i = 0; i < int(std::size(Headings)) && i < m_results->columnCount(); ++i)
+        m_results->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(Headings[i]));
     if (m_results->rowCount() > 0) {
         DBGrid->setFocus();
         DBGrid->selectRow(0);

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "core/ui/ScreenFit.h"
 #include "reports/BandedReport.h"
 
 #include <QPageLayout>
@@ -17,7 +18,7 @@ void exec(QWidget *parent, const BandedReport &report, const QString &title)
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) { report.render(p); });
-    dlg.resize(900, 1000);
+    ScreenFit::place(&dlg, QSize(900, 1000));
     dlg.exec();
 }
 

@@ -1,4 +1,5 @@
 #include "CatalogueListScreen.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/ListKeys.h"
 #include "core/Prompter.h"
@@ -27,6 +28,7 @@ CatalogueListScreen::CatalogueListScreen(Catalogue::Kind kind, const QString &ca
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->verticalHeader()->hide();
+    GridColumns::fit(m_grid);
     new ListKeys(m_grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); },
                  {{Qt::Key_Escape, [this] { reject(); return true; }},
                   {Qt::Key_Space, [this] {

@@ -1,4 +1,5 @@
 #include "SalesEntry.h"
+#include "core/ui/GridColumns.h"
 
 #include "sales/AmountInput.h"
 
@@ -120,7 +121,7 @@ void styleGrid(QTableView *view)
     view->setAlternatingRowColors(true);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(view);
 }
 
 PickList::PickList(QWidget *parent, const QString &table, const QString &title, const QString &orderBy)

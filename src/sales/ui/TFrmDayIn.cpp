@@ -1,4 +1,5 @@
 #include "TFrmDayIn.h"
+#include "core/ui/GridColumns.h"
 
 #include "TFrmDayInPrint.h"
 #include "TicketReceipt.h"
@@ -52,7 +53,7 @@ TFrmDayIn::TFrmDayIn(QWidget *parent) : QDialog(parent)
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(24);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    GridColumns::fit(m_grid);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TFrmDayIn::btnSaleClick);
 
     auto *sell = new QPushButton(QStringLiteral("판매"), this);

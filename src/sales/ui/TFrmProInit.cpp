@@ -1,4 +1,5 @@
 #include "TFrmProInit.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/ListKeys.h"
 #include "datastore/Database.h"
@@ -40,7 +41,7 @@ TFrmProInit::TFrmProInit(QWidget *parent) : QDialog(parent)
         grid->setAlternatingRowColors(true);
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(22);
-        grid->horizontalHeader()->setStretchLastSection(true);
+        GridColumns::fit(grid);
         new ListKeys(grid, [this, list] { addClick(list); }, [this, list] { editClick(list); },
                      [this, list] { deleteClick(list); });
         if (model->rowCount() > 0)

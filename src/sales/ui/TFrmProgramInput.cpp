@@ -1,4 +1,5 @@
 #include "TFrmProgramInput.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/ui/EntryKeys.h"
 #include "core/ui/FieldLimit.h"
@@ -81,7 +82,7 @@ TFrmProgramInput::TFrmProgramInput(qint64 no, QWidget *parent)
     m_pick->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pick->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pick->verticalHeader()->hide();
-    m_pick->horizontalHeader()->setStretchLastSection(true);
+    GridColumns::fit(m_pick);
     m_pick->verticalHeader()->setDefaultSectionSize(20);
     m_pick->hide();
     m_pick->installEventFilter(this);

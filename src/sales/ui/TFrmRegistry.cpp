@@ -1,6 +1,7 @@
 #include "TFrmRegistry.h"
 
 #include "core/ui/ApplyCancel.h"
+#include "core/ui/DateBox.h"
 #include "core/ui/FieldLimit.h"
 #include "SalesEntry.h"
 
@@ -8,18 +9,16 @@
 #include "sales/MemberAccount.h"
 #include "sales/SalesText.h"
 
+#include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 
 TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
     : QDialog(parent), m_gono(gono), m_no(no), m_order(new SalesEntry::FieldOrder(this))
@@ -44,11 +43,12 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
         e->setFocusPolicy(Qt::NoFocus);
         return e;
     };
-    auto dateBox = [this](const QString &text) {
-        auto *e = new QLineEdit(this);
-        e->setInputMask(QStringLiteral("0000-00-00;_"));
-        e->setText(text);
-        return e;
+    // Every date of the dialog is typed or picked in the same box.
+    auto dateBox = [this](const QString &text, const QString &name) {
+        auto *box = new DateBox(this);
+        box->setObjectName(name);
+        box->setText(text);
+        return box;
     };
     auto timeBox = [this](const QString &text) {
         auto *e = new QLineEdit(this);
@@ -58,16 +58,19 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
         return e;
     };
 
-    edtGDate = new QDateEdit(this);
-    edtGDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtGDate->setCalendarPopup(true);
-    edtGDate->setDate(DateText::toDate(m_form.gdate).isValid() ? DateText::toDate(m_form.gdate) : QDate::currentDate());
+    const QDate gdate = DateText::toDate(m_form.gdate);
+    DateBox *gdateBox = dateBox(DateText::fromDate(gdate.isValid() ? gdate : Clock::today()), QStringLiteral("boxGDate"));
+    DateBox *startBox = dateBox(m_form.startDate, QStringLiteral("boxStartDate"));
+    DateBox *endBox = dateBox(m_form.endDate, QStringLiteral("boxEndDate"));
+    edtGDate = gdateBox->edit();
+    edtStartDate = startBox->edit();
+    edtEndDate = endBox->edit();
+    // A day chosen in the start date's calendar proposes the end date.
+    connect(startBox, &DateBox::picked, this, [this] { startDateChosen(DateText::toDate(edtStartDate->text())); });
     edtProgram = new QLineEdit(m_form.programName, this);
     edtProgram->setReadOnly(true);
     edtDamdang = new QLineEdit(m_form.damdangName, this);
     FieldLimit::bind(edtDamdang, QStringLiteral("Registry"), QStringLiteral("DamdangName"));
-    edtStartDate = dateBox(m_form.startDate);
-    edtEndDate = dateBox(m_form.endDate);
     edtStartTime = timeBox(m_form.startTime);
     edtEndTime = timeBox(m_form.endTime);
     edtOutPay = new SalesEntry::AmountEdit(this);
@@ -95,32 +98,22 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
         ++r;
     };
     row(QStringLiteral("회원번호"), readOnly(m_gono), readOnly(member ? member->name : QString()));
-    row(QStringLiteral("등 록 일"), edtGDate);
-    row(QStringLiteral("프로그램"), edtProgram,
-        new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      프로그램을 선택할 수 있습니다."), this));
-    row(QStringLiteral("트레이너"), edtDamdang,
-        new QLabel(QStringLiteral("<-- 공백상태에서 엔터하면\n      담당 트레이너를 선택할 수 있습니다."), this));
-    // The start date's calendar: a chosen day fills the box and proposes the end date.
-    auto *calendarButton = new QToolButton(this);
-    calendarButton->setObjectName(QStringLiteral("btnStartCalendar"));
-    calendarButton->setText(QStringLiteral("▼"));
-    calendarButton->setFocusPolicy(Qt::NoFocus);
-    connect(calendarButton, &QToolButton::clicked, this, [this, calendarButton] {
-        auto *popup = new QCalendarWidget(this);
-        popup->setWindowFlags(Qt::Popup);
-        popup->setAttribute(Qt::WA_DeleteOnClose);
-        const QDate shown = DateText::toDate(edtStartDate->text());
-        popup->setSelectedDate(shown.isValid() ? shown : edtGDate->date());
-        connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
-        connect(popup, &QCalendarWidget::activated, this, [this, popup](const QDate &day) { startDateChosen(day); popup->close(); });
-        popup->move(calendarButton->mapToGlobal(QPoint(0, calendarButton->height())));
-        popup->show();
-    });
+    // The notes wrap inside a fixed width instead of widening the dialog past its edge.
+    auto note = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setWordWrap(true);
+        l->setFixedWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("담당 트레이너를 선택할 수 있습니다.")) + 24);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    row(QStringLiteral("등 록 일"), gdateBox);
+    row(QStringLiteral("프로그램"), edtProgram, note(QStringLiteral("<-- 공백상태에서 엔터하면\n      프로그램을 선택할 수 있습니다.")));
+    row(QStringLiteral("트레이너"), edtDamdang, note(QStringLiteral("<-- 공백상태에서 엔터하면\n      담당 트레이너를 선택할 수 있습니다.")));
     auto *period = new QHBoxLayout;
-    period->addWidget(edtStartDate);
-    period->addWidget(calendarButton);
+    period->addWidget(startBox);
     period->addWidget(new QLabel(QStringLiteral("~"), this));
-    period->addWidget(edtEndDate);
+    period->addWidget(endBox);
+    period->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("유효기간"), this), r, 0);
     grid->addLayout(period, r++, 1, 1, 2);
     auto *hours = new QHBoxLayout;
@@ -157,7 +150,7 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
 RegistrationForm TFrmRegistry::form() const
 {
     RegistrationForm f = m_form;
-    f.gdate = DateText::fromDate(edtGDate->date());
+    f.gdate = edtGDate->text().trimmed();
     f.damdangName = edtDamdang->text().trimmed();
     f.startDate = edtStartDate->text();
     f.endDate = edtEndDate->text();

@@ -7,7 +7,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QDateEdit;
 namespace SalesEntry {
 class AmountEdit;
 class FieldOrder;
@@ -33,10 +32,9 @@ public:
     // A day chosen in the start date's calendar.
     void startDateChosen(const QDate &day);
 
-    QLineEdit *edtProgram, *edtDamdang, *edtStartDate, *edtEndDate, *edtStartTime, *edtEndTime;
+    QLineEdit *edtGDate, *edtProgram, *edtDamdang, *edtStartDate, *edtEndDate, *edtStartTime, *edtEndTime;
     SalesEntry::AmountEdit *edtOutPay, *edtInPay, *edtMiPay;
     QComboBox *cmbPayGubun;
-    QDateEdit *edtGDate;
 
 public slots:
     void btnOkClick();
