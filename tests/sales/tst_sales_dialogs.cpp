@@ -153,8 +153,18 @@ private slots:
     }
 
     // ENTER in the empty trainer field with no trainers at all goes on to the start date.
-    void noTrainersMovesOn()
+    void emptyCatalogueMovesOn_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("no trainers") << "edtDamdang" << "edtStartDate";
+        QTest::newRow("no programs") << "edtProgram" << "edtDamdang";
+    }
+
+    void emptyCatalogueMovesOn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, next);
         TestHome home;
         ScriptedPrompter prompter;
         const QString gono = addMember(home.db(), "100", SalesText::Period, 0, 0);
@@ -169,10 +179,12 @@ private slots:
                 list->reject();
             }
         });
-        dlg.edtDamdang->setFocus();
-        QTest::keyClick(dlg.edtDamdang, Qt::Key_Return);
+        auto *box = dlg.findChild<QLineEdit *>(field);
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
         QVERIFY(!*listOpened);
-        QCOMPARE(dlg.focusWidget(), dlg.edtStartDate);
+        QCOMPARE(dlg.focusWidget()->objectName(), next);
     }
 
     void paymentShowsWhatIsOwed()

@@ -214,6 +214,9 @@ void TFrmRegistry::startDateChosen(const QDate &day)
 bool TFrmRegistry::enterPressed(QWidget *field)
 {
     if (field == edtProgram) {
+        // No programs to choose from: move on, as with the trainers below.
+        if (!Database::current().scalar(QStringLiteral("SELECT 1 FROM Program LIMIT 1")).isValid())
+            return false;
         const QVariantMap p = SalesEntry::PickList::pick(this, QStringLiteral("Program"),
                                                          QStringLiteral("프로그램 선택"), QStringLiteral("ProgramCode"));
         if (p.isEmpty())
