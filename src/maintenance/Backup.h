@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Database;
+
+// The data directory saved into one ZIP archive in the backup folder: every plain file directly
+// in it under its bare name, the database as a consistent snapshot taken through the open
+// connection (so the connection stays usable and no half-written file is ever copied).
+namespace Backup {
+
+enum class Kind { Manual, Automatic, Safety };
+
+struct Options {
+    Kind kind = Kind::Manual;
+    QString password;  // empty: no password
+    bool aes = false;  // AES-256 instead of the traditional ZIP password, which every unzip tool reads
+    std::function<void(double)> progress; // 0..1 while the archive is written
+};
+
+struct Result {
+    bool ok = false;
+    QString archive; // full name, known before writing starts
+    QString error;   // Korean headline, the reason under it
+};
+
+// BackupPath of the settings row, or the program directory + "Backup" when it is empty.
+QString folder(Database &db);
+// "YYMMDD_hhmmss.zip" at the clock's now; "auto_" in front for the safety archive.
+QString archiveName(Kind kind);
+// The headline a failed backup of this kind shows.
+QString failureText(Kind kind);
+
+Result create(Database &db, const Options &options = {});
+
+} // namespace Backup

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Database;
+
+// Puts an archive's files in place of the data directory's, never half-way: a safety archive
+// of the current data first, then the archive is unpacked into a new folder beside the data
+// directory and its database checked and brought up to the current fields; only then are the
+// files swapped in. Any failure before the swap leaves the data directory as it was.
+namespace Restore {
+
+enum class Status {
+    Done,
+    SafetyFailed,  // the safety archive could not be written; nothing else was tried
+    NeedsPassword, // the archive is protected and no password was given
+    WrongPassword,
+    UnpackFailed,  // damaged, truncated, hostile names, no database in it, disk full
+    DataRejected,  // the database in the archive is damaged or cannot be brought up to date
+    SwapFailed,    // the files could not be put in place; the old ones are back
+    ReopenFailed,  // swapped, but the store would not open again
+};
+
+struct Options {
+    QString password;
+    std::function<void(double)> backupProgress; // the safety archive
+    std::function<void(double)> unpackProgress;
+};
+
+struct Result {
+    Status status = Status::UnpackFailed;
+    QString message;       // Korean headline, the reason under it; empty when Done
+    QString safetyArchive; // the auto_ archive, once written
+    bool ok() const { return status == Status::Done; }
+};
+
+// Whether any entry of the archive is protected, so the password is asked before anything runs.
+bool needsPassword(const QString &archive);
+
+// Takes the open store: it is closed for the swap and opened again with the start-up steps.
+Result run(Database &db, const QString &archive, const Options &options = {});
+
+} // namespace Restore

@@ -1,0 +1,336 @@
+#include "TestHome.h"
+
+#include "core/Clock.h"
+#include "core/Paths.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Restore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime Moment(QDate(2015, 10, 14), QTime(9, 5, 7));
+
+// python3's zipfile as an independent reader and writer of archives.
+struct Py {
+    int exitCode = -1;
+    QString out;
+};
+
+Py python(const QString &script, const QStringList &args = {})
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()).trimmed()};
+}
+
+QStringList entryNames(const QString &archive)
+{
+    const Py r = python(QStringLiteral("import sys,zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)"), {archive});
+    return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Writes an archive whose entries are name=sourcefile pairs (or name= for a few bytes of text).
+void writeZip(const QString &archive, const QStringList &entries)
+{
+    const Py r = python(QStringLiteral("import sys,zipfile\n"
+                                       "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                       "for e in sys.argv[2:]:\n"
+                                       "  n,_,f=e.partition('=')\n"
+                                       "  z.writestr(n, open(f,'rb').read() if f else b'hello')\n"
+                                       "z.close()"),
+                        QStringList{archive} + entries);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+}
+
+// Every file below the folder with its checksum, by relative path.
+QMap<QString, QByteArray> checksums(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(&f);
+        out.insert(QDir(dir).relativeFilePath(file), hash.result());
+    }
+    return out;
+}
+
+QStringList names(Database &db)
+{
+    QStringList out;
+    QSqlQuery q = db.select(QStringLiteral("SELECT Name FROM Gomast ORDER BY Gono"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void addMember(Database &db, const QString &gono, const QString &name)
+{
+    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), gono}, {QStringLiteral("Name"), name}}) > 0);
+}
+
+Backup::Result backup(Database &db, const QString &password = {}, bool aes = false)
+{
+    Backup::Options o;
+    o.password = password;
+    o.aes = aes;
+    return Backup::create(db, o);
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(Moment); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void archiveNamedByTheClockReplacesSameSecond();
+    void backupFolder_data();
+    void backupFolder();
+    void onlyPlainFilesOfTheDataDirectory();
+    void passwordArchiveOpensOnlyWithPassword_data();
+    void passwordArchiveOpensOnlyWithPassword();
+    void restoreRoundTrip();
+    void olderReleaseArchiveIsUpgraded();
+    void badArchiveLeavesDataAlone_data();
+    void badArchiveLeavesDataAlone();
+};
+
+void TestBackup::archiveNamedByTheClockReplacesSameSecond()
+{
+    TestHome home;
+    double last = 0;
+    Backup::Options o;
+    o.progress = [&](double p) { last = p; };
+    const Backup::Result first = Backup::create(home.db(), o);
+    QVERIFY2(first.ok, qPrintable(first.error));
+    QCOMPARE(first.archive, home.dir() + QStringLiteral("Backup/151014_090507.zip"));
+    QCOMPARE(last, 1.0);
+    QVERIFY(!entryNames(first.archive).contains(QStringLiteral("late.txt")));
+
+    home.writeFile(QStringLiteral("Data/late.txt"), "added within the same second");
+    const Backup::Result second = backup(home.db());
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QCOMPARE(second.archive, first.archive);
+    QVERIFY(entryNames(second.archive).contains(QStringLiteral("late.txt")));
+    // Only the archive is left in the folder: no work files.
+    QCOMPARE(QDir(home.dir() + QStringLiteral("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("151014_090507.zip")});
+}
+
+void TestBackup::backupFolder_data()
+{
+    QTest::addColumn<QString>("backupPath"); // relative paths below the program directory
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << QStringLiteral("Backup");
+    QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("Backup");
+    QTest::newRow("missing parents") << QStringLiteral("elsewhere/club/saves") << QStringLiteral("elsewhere/club/saves");
+}
+
+void TestBackup::backupFolder()
+{
+    QFETCH(QString, backupPath);
+    QFETCH(QString, expected);
+    TestHome home;
+    const QString setting = backupPath.trimmed().isEmpty() ? backupPath : home.dir() + backupPath;
+    QVERIFY(home.db().exec(QStringLiteral("UPDATE Setup SET BackupPath=?"), {setting}));
+    QVERIFY(!QFileInfo::exists(home.dir() + expected));
+    const Backup::Result r = backup(home.db());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(QFileInfo::exists(home.dir() + expected + QStringLiteral("/151014_090507.zip")));
+}
+
+void TestBackup::onlyPlainFilesOfTheDataDirectory()
+{
+    TestHome home;
+    home.writeFile(QStringLiteral("Data/sub/inner.txt"), "in a sub-folder");
+    home.writeFile(QStringLiteral("Data/plain.txt"), "a plain file");
+    addMember(home.db(), QStringLiteral("00001"), QStringLiteral("김철수"));
+    const Backup::Result r = backup(home.db());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QStringList entries = entryNames(r.archive);
+    entries.sort();
+    // The database once, as a snapshot; no journal of the live connection, nothing from sub/.
+    QCOMPARE(entries, (QStringList{QStringLiteral("corvane.sqlite"), QStringLiteral("plain.txt")}));
+    const Py rows = python(QStringLiteral("import sys,zipfile,sqlite3,tempfile,os\n"
+                                          "d=tempfile.mkdtemp(); zipfile.ZipFile(sys.argv[1]).extract('corvane.sqlite', d)\n"
+                                          "print(sqlite3.connect(os.path.join(d,'corvane.sqlite')).execute('select Name from Gomast').fetchone()[0])"),
+                           {r.archive});
+    QCOMPARE(rows.out, QStringLiteral("김철수"));
+}
+
+void TestBackup::passwordArchiveOpensOnlyWithPassword_data()
+{
+    QTest::addColumn<bool>("aes");
+    QTest::newRow("traditional") << false;
+    QTest::newRow("aes-256") << true;
+}
+
+void TestBackup::passwordArchiveOpensOnlyWithPassword()
+{
+    QFETCH(bool, aes);
+    TestHome home;
+    addMember(home.db(), QStringLiteral("00001"), QStringLiteral("김철수"));
+    const Backup::Result r = backup(home.db(), QStringLiteral("s3cret"), aes);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(Restore::needsPassword(r.archive));
+
+    if (!aes) {
+        const QString readAll = QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                               "for n in z.namelist(): z.read(n, pwd=sys.argv[2].encode() or None)");
+        QCOMPARE(python(readAll, {r.archive, QStringLiteral("s3cret")}).exitCode, 0);
+        QVERIFY(python(readAll, {r.archive, QString()}).exitCode != 0);
+        QVERIFY(python(readAll, {r.archive, QStringLiteral("wrong")}).exitCode != 0);
+    }
+    // Our own reader: no password and a wrong one are told apart; the right one restores.
+    Restore::Options o;
+    QCOMPARE(Restore::run(home.db(), r.archive, o).status, Restore::Status::NeedsPassword);
+    o.password = QStringLiteral("wrong");
+    QCOMPARE(Restore::run(home.db(), r.archive, o).status, Restore::Status::WrongPassword);
+    addMember(home.db(), QStringLiteral("00002"), QStringLiteral("이영희"));
+    o.password = QStringLiteral("s3cret");
+    const Restore::Result restored = Restore::run(home.db(), r.archive, o);
+    QVERIFY2(restored.ok(), qPrintable(restored.message));
+    QCOMPARE(names(home.db()), QStringList{QStringLiteral("김철수")});
+}
+
+void TestBackup::restoreRoundTrip()
+{
+    TestHome home;
+    addMember(home.db(), QStringLiteral("00001"), QStringLiteral("김철수"));
+    home.writeFile(QStringLiteral("Data/notes.txt"), "as saved");
+    const Backup::Result saved = backup(home.db());
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+
+    Clock::setFixed(Moment.addSecs(60));
+    addMember(home.db(), QStringLiteral("00002"), QStringLiteral("이영희"));
+    home.writeFile(QStringLiteral("Data/notes.txt"), "changed later");
+    home.writeFile(QStringLiteral("Data/extra.txt"), "not in the archive");
+    double unpacked = 0;
+    Restore::Options o;
+    o.unpackProgress = [&](double p) { unpacked = p; };
+    const Restore::Result r = Restore::run(home.db(), saved.archive, o);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(unpacked, 1.0);
+    QCOMPARE(r.safetyArchive, home.dir() + QStringLiteral("Backup/auto_151014_090607.zip"));
+
+    // The store is open again on the archive's rows and takes new ones.
+    QVERIFY(home.db().isOpen());
+    QCOMPARE(names(home.db()), QStringList{QStringLiteral("김철수")});
+    addMember(home.db(), QStringLiteral("00003"), QStringLiteral("박민수"));
+    QFile notes(home.dir() + QStringLiteral("Data/notes.txt"));
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(), QByteArray("as saved"));
+    QVERIFY(QFileInfo::exists(home.dir() + QStringLiteral("Data/extra.txt")));
+    // Nothing left beside the data directory.
+    QCOMPARE(QDir(home.dir()).entryList(QStringList{QStringLiteral("Data.*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    // The safety archive holds the data as it was just before.
+    Clock::setFixed(Moment.addSecs(120));
+    const Restore::Result back = Restore::run(home.db(), r.safetyArchive);
+    QVERIFY2(back.ok(), qPrintable(back.message));
+    QCOMPARE(names(home.db()), (QStringList{QStringLiteral("김철수"), QStringLiteral("이영희")}));
+}
+
+void TestBackup::olderReleaseArchiveIsUpgraded()
+{
+    TestHome home;
+    QTemporaryDir old;
+    const QString oldFile = old.filePath(QStringLiteral("corvane.sqlite"));
+    {
+        Database db(QStringLiteral("old"));
+        QVERIFY(db.open(oldFile));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE Gomast (No INTEGER PRIMARY KEY AUTOINCREMENT, Gono VARCHAR(20), Name VARCHAR(10))")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO Gomast (Gono, Name) VALUES ('00007', '최옛날')")));
+    }
+    const QString archive = old.filePath(QStringLiteral("old.zip"));
+    writeZip(archive, {QStringLiteral("corvane.sqlite=") + oldFile});
+    const Restore::Result r = Restore::run(home.db(), archive);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(names(home.db()), QStringList{QStringLiteral("최옛날")});
+    QVERIFY(home.db().columns(QStringLiteral("Gomast")).contains(QStringLiteral("imgpath")));
+    QVERIFY(home.db().tableExists(QStringLiteral("Setup")));
+}
+
+void TestBackup::badArchiveLeavesDataAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    const int unpack = int(Restore::Status::UnpackFailed);
+    QTest::newRow("parent folder") << "../x" << unpack;
+    QTest::newRow("absolute") << "/tmp/x" << unpack;
+    QTest::newRow("backslash") << "..\\x" << unpack;
+    QTest::newRow("drive") << "C:x" << unpack;
+    QTest::newRow("sub-folder") << "sub/x" << unpack;
+    QTest::newRow("truncated") << "truncated" << unpack;
+    QTest::newRow("not a zip") << "garbage" << unpack;
+    QTest::newRow("no database") << "nodb" << unpack;
+    QTest::newRow("damaged database") << "baddb" << int(Restore::Status::DataRejected);
+    QTest::newRow("wrong password") << "password" << int(Restore::Status::WrongPassword);
+}
+
+void TestBackup::badArchiveLeavesDataAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    TestHome home;
+    addMember(home.db(), QStringLiteral("00001"), QStringLiteral("김철수"));
+    home.writeFile(QStringLiteral("Data/notes.txt"), "live notes");
+    home.writeFile(QStringLiteral("Data/sub/inner.txt"), "live inner");
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("bad.zip"));
+    const QString liveCopy = work.filePath(QStringLiteral("live.sqlite"));
+    QVERIFY(QFile::copy(Paths::databaseFile(), liveCopy));
+    if (kind == QLatin1String("truncated") || kind == QLatin1String("password")) {
+        const Backup::Result saved = backup(home.db(), kind == QLatin1String("password") ? QStringLiteral("right") : QString());
+        QVERIFY(saved.ok);
+        QFile f(saved.archive);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QFile out(archive);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(kind == QLatin1String("truncated") ? bytes.left(bytes.size() / 2) : bytes);
+    } else if (kind == QLatin1String("garbage")) {
+        home.writeFile(QStringLiteral("garbage.zip"), QByteArray(4000, 'z'));
+        QVERIFY(QFile::rename(home.dir() + QStringLiteral("garbage.zip"), archive));
+    } else if (kind == QLatin1String("nodb")) {
+        writeZip(archive, {QStringLiteral("notes.txt=")});
+    } else if (kind == QLatin1String("baddb")) {
+        writeZip(archive, {QStringLiteral("corvane.sqlite="), QStringLiteral("notes.txt=")});
+    } else {
+        // A good database beside the hostile name: only the name refuses it.
+        writeZip(archive, {QStringLiteral("corvane.sqlite=") + liveCopy, kind + QLatin1Char('=')});
+    }
+
+    Clock::setFixed(Moment.addSecs(1));
+    const auto data = checksums(home.dir() + QStringLiteral("Data"));
+    Restore::Options o;
+    o.password = QStringLiteral("wrong");
+    const Restore::Result r = Restore::run(home.db(), archive, o);
+    QCOMPARE(int(r.status), status);
+    QVERIFY(!r.message.isEmpty());
+    QCOMPARE(checksums(home.dir() + QStringLiteral("Data")), data);
+    // Nothing written outside the backup folder: no stray entry, no folder left beside the data.
+    QCOMPARE(QDir(home.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Backup"), QStringLiteral("Corvane.ini"), QStringLiteral("Data")}));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x")) || kind != QLatin1String("/tmp/x"));
+    QVERIFY(QFileInfo::exists(r.safetyArchive));
+    // The store is still open and usable.
+    QCOMPARE(names(home.db()), QStringList{QStringLiteral("김철수")});
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
