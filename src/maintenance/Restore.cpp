@@ -28,6 +28,7 @@ const QString NeedsPasswordText = QStringLiteral("암호가 걸린 압축 파일
 const QString WrongPasswordText = QStringLiteral("암호가 맞지 않아 불러오지 못했습니다.\r\r암호를 확인하고 다시 하세요.");
 const QString SwapFailedText = QStringLiteral("불러온 자료로 바꾸지 못했습니다. 기존 자료는 그대로 있습니다.");
 const QString NotRestoredText = QStringLiteral("기존 자료는 그대로 있습니다.");
+const QString HalfSwappedText = QStringLiteral("불러온 자료로 바꾸는 중 오류가 발생하였습니다.\r\r바꾸기 전의 자료는 아래 폴더에 있습니다.");
 
 struct Step {
     Status status = Status::Done;
@@ -305,16 +306,18 @@ Result run(Database &db, const QString &archive, const Options &options)
     db.close();
     bool rolledBack = false;
     step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack);
-    if (!step.ok() && !rolledBack) {
+    const bool halfSwapped = !step.ok() && !rolledBack;
+    if (halfSwapped) {
         // Never delete the only copy of a file that could not be moved back.
         aside.setAutoRemove(false);
         unpacked.setAutoRemove(false);
-        step.reason += QStringLiteral("\r\r") + QDir::toNativeSeparators(aside.path());
     }
 
     SchemaSetup::Outcome reopened = SchemaSetup::openStore(db);
     if (reopened.ok)
         reopened = SchemaSetup::prepare(db);
+    if (halfSwapped)
+        return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
     if (!step.ok())
         return fail(Status::SwapFailed, SwapFailedText, step.reason);
     if (!reopened.ok)

@@ -107,6 +107,7 @@ private slots:
     void olderReleaseArchiveIsUpgraded();
     void badArchiveLeavesDataAlone_data();
     void badArchiveLeavesDataAlone();
+    void failedSwapPutsEverythingBack();
 };
 
 void TestBackup::archiveNamedByTheClockReplacesSameSecond()
@@ -330,6 +331,39 @@ void TestBackup::badArchiveLeavesDataAlone()
     QVERIFY(QFileInfo::exists(r.safetyArchive));
     // The store is still open and usable.
     QCOMPARE(names(home.db()), QStringList{QStringLiteral("김철수")});
+}
+
+void TestBackup::failedSwapPutsEverythingBack()
+{
+    TestHome home;
+    addMember(home.db(), QStringLiteral("00001"), QStringLiteral("김철수"));
+    home.writeFile(QStringLiteral("Data/zz.txt"), "live");
+    const Backup::Result saved = backup(home.db());
+    QVERIFY(saved.ok);
+    addMember(home.db(), QStringLiteral("00002"), QStringLiteral("이영희"));
+    home.writeFile(QStringLiteral("Data/zz.txt"), "changed");
+
+    // A file that cannot be moved, after the database has already been swapped in.
+    const QString stuck = home.dir() + QStringLiteral("Data/zz.txt");
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck}) != 0)
+        QSKIP("needs chattr to pin a file");
+    struct Unpin {
+        QString file;
+        ~Unpin() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); }
+    } unpin{stuck};
+    const QStringList before = QDir(home.dir() + QStringLiteral("Data")).entryList(QDir::Files | QDir::Hidden);
+
+    Clock::setFixed(Moment.addSecs(1));
+    const Restore::Result r = Restore::run(home.db(), saved.archive);
+    QCOMPARE(r.status, Restore::Status::SwapFailed);
+    QVERIFY2(r.message.contains(QStringLiteral("기존 자료는 그대로 있습니다.")), qPrintable(r.message));
+    QVERIFY(home.db().isOpen());
+    QCOMPARE(names(home.db()), (QStringList{QStringLiteral("김철수"), QStringLiteral("이영희")}));
+    QCOMPARE(QDir(home.dir() + QStringLiteral("Data")).entryList(QDir::Files | QDir::Hidden), before);
+    QFile f(stuck);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("changed"));
+    QCOMPARE(QDir(home.dir()).entryList(QStringList{QStringLiteral("Data.*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestBackup)
