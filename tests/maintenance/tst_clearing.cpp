@@ -212,8 +212,9 @@ void TstClearing::commandAsksFirst()
 void TstClearing::lockedFileWritesNothing_data()
 {
     QTest::addColumn<Command>("command");
+    const QStringList names{"visits", "registrations", "tickets", "sales", "member charges", "resident numbers"};
     for (Command c : DataClearing::all())
-        QTest::newRow(qPrintable(DataClearing::table(c) + QString::number(int(c)))) << c;
+        QTest::newRow(qPrintable(names.at(int(c)))) << c;
 }
 
 void TstClearing::lockedFileWritesNothing()
