@@ -7,6 +7,8 @@
 
 #include "cashbook/ui/TFrmAccount.h"
 #include "datastore/Database.h"
+#include "maintenance/ui/ClearingCommand.h"
+#include "maintenance/ui/TFrmDataRebuild.h"
 #include "members/PhoneCleanup.h"
 #include "members/ui/TFrmBirthDayCalcu.h"
 #include "members/ui/TFrmCustomer.h"
@@ -79,6 +81,19 @@ void registerCommands()
     TicketLockerCommands::install();
     TFrmMain::setCommand("menuAccountClick", [](TFrmMain *w) {
         TFrmAccount dlg(Database::current(), w);
+        dlg.exec();
+    });
+    const QList<QPair<const char *, DataClearing::Command>> clearing{
+        {"menuClearVisitClick", DataClearing::Command::Visit},
+        {"menuClearRegistClick", DataClearing::Command::Regist},
+        {"menuClearTicketClick", DataClearing::Command::Ticket},
+        {"menuClearSalesListClick", DataClearing::Command::SalesList},
+        {"menuClearCustomerPayClick", DataClearing::Command::CustomerPay},
+        {"menuClearCustomerJunoClick", DataClearing::Command::CustomerJuno}};
+    for (const auto &[handler, command] : clearing)
+        TFrmMain::setCommand(QString::fromLatin1(handler), [command](TFrmMain *w) { ClearingCommand::run(command, w); });
+    TFrmMain::setCommand(QStringLiteral("menuDataRebuildClick"), [](TFrmMain *w) {
+        TFrmDataRebuild dlg(Database::current(), w);
         dlg.exec();
     });
 }

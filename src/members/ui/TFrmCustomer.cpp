@@ -13,6 +13,7 @@
 #include "core/ui/FieldLimit.h"
 #include "core/ui/Screens.h"
 #include "datastore/Database.h"
+#include "datastore/TableChanges.h"
 #include "datastore/GridModels.h"
 #include "members/MemberCommands.h"
 #include "members/MemberNumber.h"
@@ -120,6 +121,11 @@ TFrmCustomer::TFrmCustomer(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_pages);
 
     connect(DBGridCust->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmCustomer::memberChanged);
+    // Bulk commands elsewhere (clearing, rebuild) change many rows at once: show what is left.
+    TableChanges::listen(this, [this](const QString &) {
+        afterCommand(true);
+        RefreshTotals();
+    });
     LoadLayout();
     if (!selectMemberRow(0))
         memberChanged();
