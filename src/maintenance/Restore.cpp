@@ -243,6 +243,29 @@ Result finish(Status status, const QString &headline, const QString &reason, con
 
 } // namespace
 
+QList<Entry> entries(const QString &archive, QString *error)
+{
+    QString reason;
+    ZipPtr za = openArchive(archive, reason);
+    QList<Entry> out;
+    if (!za) {
+        if (error)
+            *error = reason;
+        return out;
+    }
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0) {
+            if (error)
+                *error = zipErrorText(zip_get_error(za.get()));
+            return {};
+        }
+        out << Entry{QString::fromUtf8(st.name), st.comp_size, st.size};
+    }
+    return out;
+}
+
 bool needsPassword(const QString &archive)
 {
     QString reason;

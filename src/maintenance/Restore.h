@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -34,6 +35,16 @@ struct Result {
     QString safetyArchive; // the auto_ archive, once written
     bool ok() const { return status == Status::Done; }
 };
+
+struct Entry {
+    QString name;
+    quint64 compressedSize = 0;
+    quint64 size = 0;
+};
+
+// The archive's entries as stored, for showing before anything is unpacked; empty with error
+// set when the archive cannot be read.
+QList<Entry> entries(const QString &archive, QString *error = nullptr);
 
 // Whether any entry of the archive is protected, so the password is asked before anything runs.
 bool needsPassword(const QString &archive);

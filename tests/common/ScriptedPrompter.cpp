@@ -18,8 +18,9 @@ bool ScriptedPrompter::question(Kind kind, const QString &text, const QString &)
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
-bool ScriptedPrompter::input(const QString &, const QString &prompt, QString &value, int maxBytes)
+bool ScriptedPrompter::input(const QString &title, const QString &prompt, QString &value, int maxBytes)
 {
+    inputTitles << title;
     shown << prompt;
     kinds << Kind::Information;
     inputWidths << maxBytes;

@@ -23,6 +23,7 @@ public:
 
     QStringList shown;     // every message, question and input prompt, in order
     QList<int> inputWidths; // the width each input was asked with (0: none)
+    QStringList inputTitles;
     QList<Kind> kinds;
     QString last() const { return shown.isEmpty() ? QString() : shown.last(); }
     void clear() { shown.clear(); kinds.clear(); }

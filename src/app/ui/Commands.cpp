@@ -9,6 +9,7 @@
 #include "datastore/Database.h"
 #include "maintenance/ui/ClearingCommand.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
+#include "maintenance/ui/TFrmRestore.h"
 #include "members/PhoneCleanup.h"
 #include "members/ui/TFrmBirthDayCalcu.h"
 #include "members/ui/TFrmCustomer.h"
@@ -95,6 +96,14 @@ void registerCommands()
     TFrmMain::setCommand(QStringLiteral("menuDataRebuildClick"), [](TFrmMain *w) {
         TFrmDataRebuild dlg(Database::current(), w);
         dlg.exec();
+    });
+    // The menu follows the login's level again, as after a log-off.
+    TFrmMain::setCommand(QStringLiteral("menuRestoreClick"), [](TFrmMain *w) {
+        {
+            TFrmRestore dlg(Database::current(), w);
+            dlg.exec();
+        }
+        w->ApplyRights();
     });
 }
 
