@@ -6,8 +6,12 @@
 #include "TFrmUserList.h"
 
 #include "cashbook/ui/TFrmAccount.h"
+#include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "maintenance/BackupReminder.h"
 #include "maintenance/ui/ClearingCommand.h"
+#include "maintenance/ui/TFrmAutoBackup.h"
+#include "maintenance/ui/TFrmBackup.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
 #include "maintenance/ui/TFrmRestore.h"
 #include "members/PhoneCleanup.h"
@@ -104,6 +108,22 @@ void registerCommands()
             dlg.exec();
         }
         w->ApplyRights();
+    });
+    TFrmMain::setCommand(QStringLiteral("menuBackupClick"), [](TFrmMain *w) {
+        TFrmBackup dlg(Database::current(), w);
+        dlg.exec();
+    });
+    // Runs as the main window closes; it finishes closing after the dialog.
+    TFrmMain::setCommand(QStringLiteral("backupReminder"), [](TFrmMain *w) {
+        if (!Database::hasCurrent())
+            return;
+        const BackupReminder::Result due = BackupReminder::check(Database::current());
+        if (!due.due)
+            return;
+        if (!due.error.isEmpty())
+            Prompter::current().error(due.error);
+        TFrmAutoBackup dlg(Database::current(), w);
+        dlg.exec();
     });
 }
 
