@@ -2,6 +2,7 @@
 #include "CashFixture.h"
 #include "LockedFile.h"
 #include "ScriptedPrompter.h"
+#include "TableRows.h"
 #include "TestHome.h"
 
 #include "cashbook/CashListModel.h"
@@ -39,19 +40,7 @@ private slots:
 
 namespace {
 // Every row of the cash book and its categories, as text: what a command may not change.
-QString contents(Database &db)
-{
-    QString out;
-    for (const char *sql : {"SELECT * FROM Account ORDER BY Num", "SELECT * FROM GAEJUNG ORDER BY No"}) {
-        QSqlQuery q = db.select(QString::fromLatin1(sql));
-        while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                out += q.value(i).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
-}
+QStringList contents(Database &db) { return tableRows(db, {QStringLiteral("Account"), QStringLiteral("GAEJUNG")}); }
 } // namespace
 
 void TstCashBook::balanceRunsInDateThenNumOrder()
@@ -287,7 +276,7 @@ void TstCashBook::lockedFileWritesNothing()
     QVERIFY(db.exec("UPDATE Account SET Janpay = 0")); // stale, so a recompute would write
     account(db, "0001", "회비", "수입");
     const qint64 accountNo = CashAccounts(db).list().first().no;
-    const QString before = contents(db);
+    const QStringList before = contents(db);
 
     ScriptedPrompter prompter;
     prompter.answers << true;
@@ -346,7 +335,7 @@ void TstCashBook::entryRefused()
     QFETCH(QString, message);
     TestHome home;
     const qint64 kept = entry(home.db(), "2015-03-01", "0001", "회비", 1000, 0);
-    const QString before = contents(home.db());
+    const QStringList before = contents(home.db());
     CashBook book(home.db());
     CashEntry e = book.entry(kept);
     e.date = date;

@@ -1,3 +1,4 @@
+#include "MaintenanceFixture.h"
 #include "TestHome.h"
 
 #include "core/Clock.h"
@@ -66,19 +67,6 @@ QMap<QString, QByteArray> checksums(const QString &dir)
     return out;
 }
 
-QStringList names(Database &db)
-{
-    QStringList out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT Name FROM Gomast ORDER BY Gono"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-void addMember(Database &db, const QString &gono, const QString &name)
-{
-    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), gono}, {QStringLiteral("Name"), name}}) > 0);
-}
 
 Backup::Result backup(Database &db, const QString &password = {}, bool aes = false)
 {

@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "MaintenanceFixture.h"
 #include "TestHome.h"
 
 #include "core/Clock.h"
@@ -20,19 +21,6 @@ const QDateTime Moment(QDate(2015, 10, 14), QTime(9, 5, 7));
 const QString Confirm = QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r불러오시겠습니까?.");
 const QString Done = QStringLiteral("불러오기가 완료되었습니다.");
 
-QStringList names(Database &db)
-{
-    QStringList out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT Name FROM Gomast ORDER BY Gono"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-void addMember(Database &db, const QString &gono, const QString &name)
-{
-    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), gono}, {QStringLiteral("Name"), name}}) > 0);
-}
 
 // One member saved in an archive, a second one added after it.
 QString savedThenChanged(TestHome &home, const QString &password = {})

@@ -1,5 +1,6 @@
 #include "LockedFile.h"
 #include "MemberFixture.h"
+#include "TableRows.h"
 #include "TestHome.h"
 #include "core/Paths.h"
 #include "members/MemberNumber.h"
@@ -49,18 +50,9 @@ private slots:
 
 namespace {
 // The member and the rows the commands below touch, as text.
-QString contents(Database &db)
+QStringList contents(Database &db)
 {
-    QString out;
-    for (const char *table : {"Gomast", "Inout", "Inout2", "Visit"}) {
-        QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY No").arg(QLatin1String(table)));
-        while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                out += q.value(i).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
+    return tableRows(db, {QStringLiteral("Gomast"), QStringLiteral("Inout"), QStringLiteral("Inout2"), QStringLiteral("Visit")});
 }
 } // namespace
 
@@ -456,7 +448,7 @@ void TstMemberRules::lockedFileWritesNothing()
     const qint64 sale = row(db, "Inout", "000001", "홍길동");
     const qint64 ticket = row(db, "Inout2", QString(), QString(), {{"SangPumName", "1일권"}});
     const qint64 visit = row(db, "Visit", "000001", "홍길동");
-    const QString before = contents(db);
+    const QStringList before = contents(db);
     MemberStore::Result r;
     {
         LockedFile other(db, true);
