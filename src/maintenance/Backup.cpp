@@ -142,6 +142,10 @@ Result create(Database &db, const Options &options)
             zip_source_free(src);
             return false;
         }
+        // Level 6, as the zip tool: the default level spends several times as long for a few
+        // per cent less. An empty file stays stored, as the default leaves it.
+        if (QFileInfo(file).size() > 0 && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+            return false;
         return password.isEmpty() || zip_file_set_encryption(za, index, method, password.constData()) == 0;
     };
 

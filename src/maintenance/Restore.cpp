@@ -285,6 +285,12 @@ bool needsPassword(const QString &archive)
     return false;
 }
 
+QString unpackInto(const QString &archive, const QString &password, const QString &folder)
+{
+    const Step step = unpack(archive, Cp949::encode(password), folder, {});
+    return step.ok() ? QString() : step.reason.isEmpty() ? QStringLiteral("password") : step.reason;
+}
+
 Result run(Database &db, const QString &archive, const Options &options)
 {
     if (!QFileInfo(archive).isFile())
