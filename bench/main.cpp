@@ -4,7 +4,9 @@
 //   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
 //   corvane-bench run DIR [--json] [--only TEXT] time every operation (or those named with TEXT)
 //   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
+//   corvane-bench archive DIR                   backup and restore's unpack against zip/unzip
 
+#include "Archive.h"
 #include "ClubGenerator.h"
 #include "Durability.h"
 #include "Floor.h"
@@ -130,8 +132,12 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(ClubSize::scaled(at > 0 ? args[at + 1].toDouble() : 1.0).key()));
         return 0;
     }
+    if (args.size() >= 3 && args[1] == QLatin1String("archive"))
+        return archiveBench(args[2], QCoreApplication::applicationFilePath());
+    if (args.size() >= 4 && args[1] == QLatin1String("archive-one"))
+        return archiveOne(args[2], args[3], args.value(4));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE]\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR\n");
     return 2;
 }

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace {
 Database *&currentDb()
 {
@@ -173,6 +175,14 @@ void Database::noteError(const QSqlError &error)
     case SQLITE_BUSY:
     case SQLITE_LOCKED: failure = Failure::Busy; break;
     case SQLITE_FULL: failure = Failure::DiskFull; break;
+    case SQLITE_IOERR: {
+        // SQLite names only ENOSPC a full disk; a quota or file-size limit is the same to the user.
+        sqlite3 *raw = rawHandle(handle());
+        const int err = raw ? sqlite3_system_errno(raw) : 0;
+        if (err == ENOSPC || err == EFBIG || err == EDQUOT)
+            failure = Failure::DiskFull;
+        break;
+    }
     case SQLITE_READONLY: failure = Failure::ReadOnly; break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: failure = Failure::Damaged; break;

@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,7 +32,12 @@ bool isDatabaseFile(const QString &name)
 
 QString zipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
-QString zipErrorText(zip_t *za) { return zipErrorText(zip_get_error(za)); }
+QString zipErrorText(zip_t *za)
+{
+    zip_error_t *error = zip_get_error(za);
+    const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return writeErrorText(system, zipErrorText(error));
+}
 
 void forwardProgress(zip_t *, double done, void *state)
 {
@@ -50,6 +56,13 @@ bool replaceFile(const QString &from, const QString &target, QString &reason)
 }
 
 } // namespace
+
+QString writeErrorText(int systemError, const QString &detail)
+{
+    if (systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT)
+        return DataText::DiskFull + QStringLiteral("\r\r(") + detail + QLatin1Char(')');
+    return detail;
+}
 
 QString folder(Database &db)
 {
@@ -129,6 +142,10 @@ Result create(Database &db, const Options &options)
             zip_source_free(src);
             return false;
         }
+        // Level 6, as the zip tool: the default level spends several times as long for a few
+        // per cent less. An empty file stays stored, as the default leaves it.
+        if (QFileInfo(file).size() > 0 && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+            return false;
         return password.isEmpty() || zip_file_set_encryption(za, index, method, password.constData()) == 0;
     };
 

@@ -32,6 +32,10 @@ QString archiveName(Kind kind);
 // The headline a failed backup of this kind shows.
 QString failureText(Kind kind);
 
+// The reason under a failed write: the store's disk-full text when the system error says the
+// disk (or the file-size limit) is full, else detail.
+QString writeErrorText(int systemError, const QString &detail);
+
 Result create(Database &db, const Options &options = {});
 
 } // namespace Backup

@@ -14,6 +14,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace Restore {
@@ -140,8 +141,9 @@ Step unpack(const QString &archive, const QByteArray &password, const QString &i
                 return failure(Status::WrongPassword, {});
             return failure(Status::UnpackFailed, e.name + QStringLiteral(": ") + zipErrorText(zip_get_error(za.get())));
         }
+        // Unbuffered: the chunks are large already, and errno still tells why a write failed.
         QFile out(into + QLatin1Char('/') + e.name);
-        if (!out.open(QIODevice::WriteOnly)) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             zip_fclose(zf);
             return failure(Status::UnpackFailed, e.name + QStringLiteral(": ") + out.errorString());
         }
@@ -159,9 +161,11 @@ Step unpack(const QString &archive, const QByteArray &password, const QString &i
             }
             if (n == 0)
                 break;
+            errno = 0;
             if (out.write(buffer.constData(), n) != n) {
+                const int err = errno;
                 zip_fclose(zf);
-                return failure(Status::UnpackFailed, e.name + QStringLiteral(": ") + out.errorString());
+                return failure(Status::UnpackFailed, Backup::writeErrorText(err, e.name + QStringLiteral(": ") + out.errorString()));
             }
             written += zip_uint64_t(n);
             done += quint64(n);
@@ -279,6 +283,12 @@ bool needsPassword(const QString &archive)
             return true;
     }
     return false;
+}
+
+QString unpackInto(const QString &archive, const QString &password, const QString &folder)
+{
+    const Step step = unpack(archive, Cp949::encode(password), folder, {});
+    return step.ok() ? QString() : step.reason.isEmpty() ? QStringLiteral("password") : step.reason;
 }
 
 Result run(Database &db, const QString &archive, const Options &options)

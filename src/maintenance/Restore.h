@@ -49,6 +49,10 @@ QList<Entry> entries(const QString &archive, QString *error = nullptr);
 // Whether any entry of the archive is protected, so the password is asked before anything runs.
 bool needsPassword(const QString &archive);
 
+// The unpack stage of run() alone, into an existing empty folder: empty when every entry was
+// written and checked against its size, else the reason.
+QString unpackInto(const QString &archive, const QString &password, const QString &folder);
+
 // Takes the open store: it is closed for the swap and opened again with the start-up steps.
 Result run(Database &db, const QString &archive, const Options &options = {});
 

@@ -4,6 +4,7 @@
 
 #include "app/ui/StartSequence.h"
 #include "app/ui/TFrmMain.h"
+#include "core/Clock.h"
 #include "core/LoginState.h"
 #include "datastore/TableChanges.h"
 #include "maintenance/DataClearing.h"
@@ -11,9 +12,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 class TestMaintenanceMenu : public QObject
 {
@@ -23,6 +29,8 @@ private slots:
     void commandOpensItsDialog_data();
     void commandOpensItsDialog();
     void memberScreenShowsWhatIsLeft();
+    void closingOffersTheAutomaticBackupWhenDue_data();
+    void closingOffersTheAutomaticBackupWhenDue();
 };
 
 void TestMaintenanceMenu::commandOpensItsDialog_data()
@@ -72,6 +80,59 @@ void TestMaintenanceMenu::memberScreenShowsWhatIsLeft()
     TableChanges::announce(QStringLiteral("Visit"));
     QCOMPARE(screen.grid(QStringLiteral("DBGridVisit"))->model()->rowCount(), 1);
     QCOMPARE(screen.currentGono(), QStringLiteral("00001"));
+}
+
+void TestMaintenanceMenu::closingOffersTheAutomaticBackupWhenDue_data()
+{
+    QTest::addColumn<QString>("lastOffer");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("interval passed") << "2015-10-07" << true;
+    QTest::newRow("within the interval") << "2015-10-08" << false;
+}
+
+void TestMaintenanceMenu::closingOffersTheAutomaticBackupWhenDue()
+{
+    QFETCH(QString, lastOffer);
+    QFETCH(bool, due);
+    Clock::setFixed(QDateTime(QDate(2015, 10, 14), QTime(18, 30, 0)));
+    TestHome home;
+    ScriptedPrompter prompter;
+    QVERIFY(home.db().exec(QStringLiteral("UPDATE Setup SET BackupChk=7, BackupDate=?"), {lastOffer}));
+    LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+    LoginState::setLoggedIn(true);
+    auto w = std::make_unique<TFrmMain>();
+    w->show();
+
+    // Waits for the backup to end, then leaves by "종료"; gives up after a while so a stuck
+    // dialog fails the test instead of hanging it.
+    QString seen;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        if (!dlg)
+            return;
+        seen = dlg->objectName();
+        auto *close = dlg->findChild<QPushButton *>(QStringLiteral("btnClose"));
+        if (close && close->isEnabled())
+            close->click();
+        else if (waited.elapsed() > 20000)
+            dlg->close(), static_cast<QDialog *>(dlg)->done(QDialog::Rejected);
+    });
+    poll.start();
+    w->close();
+    poll.stop();
+    LoginState::setLoggedIn(false);
+    Clock::setFixed({});
+
+    QCOMPARE(seen, due ? QStringLiteral("FrmAutoBackup") : QString());
+    const QStringList archives = QDir(home.dir() + QStringLiteral("Backup")).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    QCOMPARE(archives, due ? QStringList{QStringLiteral("151014_183000.zip")} : QStringList());
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT BackupDate FROM Setup")).toString(),
+             due ? QStringLiteral("2015-10-14") : lastOffer);
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMaintenanceMenu)

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+
 namespace {
 
 const QDateTime Moment(QDate(2015, 10, 14), QTime(9, 5, 7));
@@ -76,6 +80,46 @@ Backup::Result backup(Database &db, const QString &password = {}, bool aes = fal
     return Backup::create(db, o);
 }
 
+// Every file this process writes stops growing at the limit, as on a disk that has just filled
+// up: write() then fails (EFBIG) instead of the process being killed.
+struct FileSizeLimit {
+    rlimit before {};
+    void (*oldHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
+QByteArray noise(int size)
+{
+    std::mt19937 gen(7);
+    QByteArray out(size, Qt::Uninitialized);
+    for (char &c : out)
+        c = char(gen());
+    return out;
+}
+
+void addManyMembers(Database &db, int count)
+{
+    Transaction t(db);
+    QVERIFY(t.ok());
+    for (int i = 0; i < count; ++i)
+        addMember(db, QStringLiteral("%1").arg(i + 10, 5, 10, QLatin1Char('0')), QStringLiteral("회원%1 ").arg(i).repeated(20));
+    QVERIFY(t.commit());
+}
+
+const QString NoSpace = QStringLiteral("디스크에 빈 공간이 없어");
+
 } // namespace
 
 class TestBackup : public QObject
@@ -96,6 +140,9 @@ private slots:
     void badArchiveLeavesDataAlone_data();
     void badArchiveLeavesDataAlone();
     void failedSwapPutsEverythingBack();
+    void backupOnFullDisk_data();
+    void backupOnFullDisk();
+    void restoreUnpackOnFullDisk();
 };
 
 void TestBackup::archiveNamedByTheClockReplacesSameSecond()
@@ -352,6 +399,68 @@ void TestBackup::failedSwapPutsEverythingBack()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("changed"));
     QCOMPARE(QDir(home.dir()).entryList(QStringList{QStringLiteral("Data.*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void TestBackup::backupOnFullDisk_data()
+{
+    QTest::addColumn<bool>("duringSnapshot");
+    QTest::newRow("database snapshot") << true;
+    QTest::newRow("archive") << false;
+}
+
+void TestBackup::backupOnFullDisk()
+{
+    QFETCH(bool, duringSnapshot);
+    TestHome home;
+    addManyMembers(home.db(), 2000);
+    // A file that does not shrink in the archive, so the archive outgrows every single file.
+    home.writeFile(QStringLiteral("Data/photo.bin"), noise(1024 * 1024));
+    const qint64 database = QFileInfo(Paths::databaseFile()).size();
+    QVERIFY2(database > 400 * 1024 && database < 700 * 1024, qPrintable(QString::number(database)));
+    const auto data = checksums(home.dir() + QStringLiteral("Data"));
+
+    Backup::Result r;
+    {
+        FileSizeLimit full(duringSnapshot ? database / 2 : 800 * 1024);
+        r = backup(home.db());
+    }
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(Backup::failureText(Backup::Kind::Manual)), qPrintable(r.error));
+    QVERIFY2(r.error.contains(NoSpace), qPrintable(r.error));
+    QCOMPARE(checksums(home.dir() + QStringLiteral("Data")), data);
+    // No half-written archive and no work files.
+    QCOMPARE(QDir(home.dir() + QStringLiteral("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(backup(home.db()).ok);
+}
+
+void TestBackup::restoreUnpackOnFullDisk()
+{
+    TestHome home;
+    addManyMembers(home.db(), 2000);
+    const Backup::Result saved = backup(home.db());
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    // The live data shrinks well below the limit; the archive's database stays above it.
+    QVERIFY(home.db().exec(QStringLiteral("DELETE FROM Gomast WHERE Gono <> '00010'")));
+    QVERIFY(home.db().exec(QStringLiteral("VACUUM")));
+    const qint64 archived = QFileInfo(saved.archive).size();
+    QVERIFY(archived < 100 * 1024);
+    QVERIFY2(QFileInfo(Paths::databaseFile()).size() < 300 * 1024, qPrintable(QString::number(QFileInfo(Paths::databaseFile()).size())));
+    const auto data = checksums(home.dir() + QStringLiteral("Data"));
+    const QStringList live = names(home.db());
+
+    Clock::setFixed(Moment.addSecs(1));
+    Restore::Result r;
+    {
+        FileSizeLimit full(400 * 1024);
+        r = Restore::run(home.db(), saved.archive);
+    }
+    QCOMPARE(r.status, Restore::Status::UnpackFailed);
+    QVERIFY2(r.message.contains(NoSpace), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("기존 자료는 그대로 있습니다.")), qPrintable(r.message));
+    QCOMPARE(checksums(home.dir() + QStringLiteral("Data")), data);
+    QCOMPARE(QDir(home.dir()).entryList(QStringList{QStringLiteral("Data.*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(names(home.db()), live);
 }
 
 QTEST_MAIN(TestBackup)
