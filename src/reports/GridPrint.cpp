@@ -6,38 +6,96 @@
 #include <QFontMetrics>
 
 namespace {
-constexpr int TextSize = 28;
-constexpr int RowHeight = 48;
+
+constexpr int UsualSize = 28;
+constexpr int LeastSize = 16;
+constexpr int Pad = 8;
+constexpr int WrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+QFont printFont(int size, bool bold = false)
+{
+    QFont f(QStringLiteral("NanumBarunGothic"));
+    f.setPixelSize(size);
+    f.setBold(bold);
+    return f;
+}
+
+QList<int> naturalWidths(const GridTable &table, int fontSize)
+{
+    const QFontMetrics fm(printFont(fontSize)), bold(printFont(fontSize, true));
+    QList<int> natural;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        int w = bold.horizontalAdvance(table.titles.at(c));
+        for (const QList<GridCell> &row : table.rows)
+            if (c < row.size())
+                w = qMax(w, fm.horizontalAdvance(row.at(c).text));
+        natural << w + 2 * Pad + 2;
+    }
+    return natural;
+}
+
+int wrappedHeight(const QFontMetrics &fm, const QString &text, int width)
+{
+    return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), WrapFlags, text).height();
+}
+
 } // namespace
 
 namespace GridPrint {
 
+int fittedFontSize(const GridTable &table, int available)
+{
+    const QList<int> natural = naturalWidths(table, UsualSize);
+    const qint64 sum = std::accumulate(natural.begin(), natural.end(), qint64(0));
+    if (sum <= available)
+        return UsualSize;
+    return qMax(LeastSize, int(qint64(UsualSize) * available / sum));
+}
+
 QList<int> fittedWidths(const GridTable &table, int available, int fontSize)
 {
-    QFont f(QStringLiteral("NanumBarunGothic"));
-    f.setPixelSize(fontSize);
-    const QFontMetrics fm(f);
-    const int pad = fontSize; // room between columns
-    QList<int> natural;
-    int sum = 0;
-    for (int c = 0; c < table.columnCount(); ++c) {
-        int w = fm.horizontalAdvance(table.titles.at(c));
-        for (const QList<GridCell> &row : table.rows)
-            if (c < row.size())
-                w = qMax(w, fm.horizontalAdvance(row.at(c).text));
-        w += pad;
-        natural << w;
-        sum += w;
-    }
-    QList<int> widths;
-    if (sum <= 0)
+    const QList<int> natural = naturalWidths(table, fontSize);
+    const int n = int(natural.size());
+    QList<int> widths(n, 0);
+    if (n == 0)
         return widths;
-    int given = 0;
-    for (int c = 0; c < natural.size(); ++c) {
-        const int w = c + 1 == natural.size() ? available - given : int(qint64(natural.at(c)) * available / sum);
-        widths << w;
-        given += w;
+    const qint64 sum = std::accumulate(natural.begin(), natural.end(), qint64(0));
+    if (sum <= available) {
+        // Room to spare: every column grows by its share.
+        int given = 0;
+        for (int c = 0; c < n; ++c) {
+            widths[c] = c + 1 == n ? available - given : int(natural.at(c) * available / sum);
+            given += widths[c];
+        }
+        return widths;
     }
+    // Narrow columns keep their width; the wide ones wrap in what is left.
+    QList<bool> fixed(n, false);
+    int left = available, open = n;
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const int share = left / open;
+        for (int c = 0; c < n; ++c)
+            if (!fixed[c] && natural.at(c) <= share) {
+                fixed[c] = true;
+                widths[c] = natural.at(c);
+                left -= natural.at(c);
+                --open;
+                changed = true;
+            }
+    }
+    qint64 wide = 0;
+    for (int c = 0; c < n; ++c)
+        if (!fixed[c])
+            wide += natural.at(c);
+    int last = -1;
+    for (int c = 0; c < n; ++c)
+        if (!fixed[c]) {
+            widths[c] = int(natural.at(c) * left / qMax<qint64>(1, wide));
+            last = c;
+        }
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    widths[last >= 0 ? last : n - 1] += available - total;
     return widths;
 }
 
@@ -50,18 +108,31 @@ BandedReport build(const GridTable &table, const QString &title, const QString &
     r.title.text(QRect(left, 0, width, 90), title, Qt::AlignCenter, 50, true);
     r.title.text(QRect(left, 110, width, 50), QStringLiteral("출력일 : ") + printedOn, Qt::AlignLeft | Qt::AlignVCenter, 30);
 
-    const QList<int> widths = fittedWidths(table, width, TextSize);
-    QList<ReportColumns::Column> cols;
-    for (int c = 0; c < table.columnCount(); ++c)
-        cols << ReportColumns::Column{table.titles.at(c), widths.value(c), table.isRight(c)};
-    const ReportColumns columns(cols, left);
-    if (!cols.isEmpty())
-        r.columnHeader = columns.headings(60, TextSize);
+    const int size = fittedFontSize(table, width);
+    const QList<int> widths = fittedWidths(table, width, size);
+    const QFontMetrics fm(printFont(size)), bold(printFont(size, true));
+    const int lineHeight = fm.height() + 2 * Pad;
+    auto x = [&](int column) { return left + std::accumulate(widths.begin(), widths.begin() + column, 0); };
+
+    if (table.columnCount() > 0) {
+        int h = lineHeight;
+        for (int c = 0; c < table.columnCount(); ++c)
+            h = qMax(h, wrappedHeight(bold, table.titles.at(c), widths.at(c) - 2 * Pad) + 2 * Pad);
+        ReportBand &head = r.columnHeader;
+        head.height = h;
+        for (int c = 0; c < table.columnCount(); ++c)
+            head.text(QRect(x(c) + Pad, 0, widths.at(c) - 2 * Pad, h), table.titles.at(c), Qt::AlignCenter | WrapFlags, size, true);
+        head.line(left, 0, left + width, 0).line(left, h - 1, left + width, h - 1);
+    }
     for (const QList<GridCell> &row : table.rows) {
-        QStringList cells;
-        for (const GridCell &cell : row)
-            cells << cell.text;
-        r.add(columns.row(cells, RowHeight, TextSize));
+        ReportBand b;
+        b.height = lineHeight;
+        for (int c = 0; c < table.columnCount() && c < row.size(); ++c)
+            b.height = qMax(b.height, wrappedHeight(fm, row.at(c).text, widths.at(c) - 2 * Pad) + 2 * Pad);
+        for (int c = 0; c < table.columnCount() && c < row.size(); ++c)
+            b.text(QRect(x(c) + Pad, 0, widths.at(c) - 2 * Pad, b.height), row.at(c).text,
+                   (table.isRight(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | WrapFlags, size);
+        r.add(b);
     }
     r.pageFooter = [left, width](int page, int) {
         ReportBand b;

@@ -21,6 +21,7 @@ private slots:
     void numbersShowSeparatorsWithoutDecimals();
     void titlesAndHiddenColumnsComeFromTheTitleSet();
     void printedGridFitsThePageAndCarriesTitleDateAndPage();
+    void manyColumnsShrinkTheTextAndKeepNarrowColumnsWhole();
     void emptyGridStillPrints();
 };
 
@@ -141,6 +142,36 @@ void TstReportModel::printedGridFitsThePageAndCarriesTitleDateAndPage()
     QVERIFY(text.contains(QStringLiteral("미수금액")));
     QVERIFY(text.contains(QStringLiteral("1,234,567")));
     QVERIFY(text.contains(QStringLiteral("회원79")));
+}
+
+// The whole member list on a portrait page: the text gets smaller, short columns keep their
+// width and the long ones wrap rather than run off the page.
+void TstReportModel::manyColumnsShrinkTheTextAndKeepNarrowColumnsWhole()
+{
+    GridTable table;
+    for (int c = 0; c < 40; ++c) {
+        table.titles << QStringLiteral("항목%1").arg(c);
+        table.rightAligned << false;
+    }
+    table.titles[0] = QStringLiteral("성");
+    for (int r = 0; r < 3; ++r) {
+        QList<GridCell> row;
+        row << GridCell::of(QStringLiteral("김"));
+        for (int c = 1; c < 40; ++c)
+            row << GridCell::of(QStringLiteral("서울특별시 강남구 테헤란로 %1").arg(c));
+        table.rows << row;
+    }
+    const int width = BandedReport::PageWidth - 2 * BandedReport::Margin;
+    const int size = GridPrint::fittedFontSize(table, width);
+    QVERIFY(size < 28);
+    const QList<int> widths = GridPrint::fittedWidths(table, width, size);
+    QCOMPARE(std::accumulate(widths.begin(), widths.end(), 0), width);
+    QVERIFY2(widths.at(0) >= size * 2, qPrintable(QString::number(widths.at(0)))); // "성" stays readable
+    for (int w : widths)
+        QVERIFY(w > 0);
+    // Rows grow to hold the wrapped text.
+    const BandedReport report = GridPrint::build(table, QStringLiteral("회원 등록 현황"), QStringLiteral("2015-03-10"));
+    QVERIFY(report.body().first().height > size * 2);
 }
 
 void TstReportModel::emptyGridStillPrints()
