@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/ui/GridColumns.h"
 #include "reports/GridPrint.h"
 #include "reports/GridTable.h"
 #include "reports/ReportMailing.h"
@@ -15,6 +16,7 @@
 #include "TFrmCondition.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -88,6 +90,11 @@ TFrmAnalyze::TFrmAnalyze(Database &db, ReportState &state, QWidget *parent) : QD
     DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 6);
     DBGrid->horizontalHeader()->setSectionsMovable(true);
     DBGrid->installEventFilter(this);
+    // Widths count as the user's once dragged; until then the grid fits them to what it shows.
+    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (QApplication::mouseButtons() != Qt::NoButton)
+            m_userWidths = true;
+    });
 
     lstConditions = new QListWidget(this);
     lstConditions->setObjectName(QStringLiteral("lstConditions"));
@@ -157,7 +164,11 @@ bool TFrmAnalyze::runReport()
     }
     for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid->setColumnHidden(c, m_model->isHidden(c));
-    restoreLayout();
+    // A saved layout's widths are the user's; without one the columns fit what they show.
+    if (restoreLayout())
+        GridColumns::restore(DBGrid, DBGrid->horizontalHeader()->saveState());
+    else
+        GridColumns::fit(DBGrid);
     dspCount->setText(QStringLiteral("자료수: ") + separated(m_model->totalRows()));
     dspPeriod->setText(QStringLiteral("기  간 : ") + m_state.periodText());
     lstConditions->clear();
@@ -193,7 +204,7 @@ QList<int> TFrmAnalyze::visibleColumns() const
 }
 
 // Kept by field name so that a layout survives a column added to a table: one key per field,
-// "position,width,shown".
+// "position,width,shown"; width 0 while the grid still fits the widths itself.
 void TFrmAnalyze::saveLayout() const
 {
     if (!m_model->report() || !Settings::fileExists())
@@ -202,16 +213,17 @@ void TFrmAnalyze::saveLayout() const
     const QHeaderView *h = DBGrid->horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c)
         Settings::write(section, m_model->field(c),
-                        QStringLiteral("%1,%2,%3").arg(h->visualIndex(c)).arg(h->sectionSize(c)).arg(h->isSectionHidden(c) ? 0 : 1));
+                        QStringLiteral("%1,%2,%3").arg(h->visualIndex(c)).arg(m_userWidths ? h->sectionSize(c) : 0).arg(h->isSectionHidden(c) ? 0 : 1));
 }
 
-void TFrmAnalyze::restoreLayout()
+bool TFrmAnalyze::restoreLayout()
 {
     if (!Settings::fileExists())
-        return;
+        return false;
     const QString section = layoutSection(windowTitle());
     QHeaderView *h = DBGrid->horizontalHeader();
     QList<QPair<int, int>> order; // saved position, column
+    bool widths = false;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const QStringList parts = Settings::readString(section, m_model->field(c)).split(QLatin1Char(','));
         if (parts.size() != 3)
@@ -219,8 +231,10 @@ void TFrmAnalyze::restoreLayout()
         bool okPos = false, okWidth = false;
         const int pos = parts.at(0).toInt(&okPos);
         const int width = parts.at(1).toInt(&okWidth);
-        if (okWidth && width > 0)
+        if (okWidth && width > 0) {
             h->resizeSection(c, width);
+            widths = true;
+        }
         if (!m_model->isHidden(c))
             DBGrid->setColumnHidden(c, parts.at(2) == QLatin1String("0"));
         if (okPos)
@@ -231,6 +245,9 @@ void TFrmAnalyze::restoreLayout()
         const int target = qMin(order.at(i).first, h->count() - 1);
         h->moveSection(h->visualIndex(order.at(i).second), target);
     }
+    if (widths)
+        m_userWidths = true;
+    return widths;
 }
 
 void TFrmAnalyze::done(int result)

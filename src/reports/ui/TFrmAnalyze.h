@@ -61,7 +61,7 @@ private:
     void openCurrentMember();
     QList<int> visibleColumns() const;
     void saveLayout() const;
-    void restoreLayout();
+    bool restoreLayout(); // true when saved widths were put back
     bool filters() const;
 
     Database &m_db;
@@ -75,4 +75,5 @@ private:
     QMenu *m_popup = nullptr;
     QAction *btnMessage = nullptr;
     QAction *menuMessage = nullptr;
+    bool m_userWidths = false;
 };
