@@ -36,6 +36,8 @@ private slots:
     void refusedConditionWarnsAndChangesNothing();
     void fixedReportIgnoresConditionsAndSort();
     void messageHandsTheMailingListOver();
+    void labelsGetTheMailingList();
+    void programReportWithoutProgramsRunsNothing();
     void hiddenColumnStaysHiddenAfterReopening();
     void ctrlEnterOpensTheMemberAndKeepsTheRow();
 };
@@ -233,6 +235,53 @@ void TstViewer::messageHandsTheMailingListOver()
     }
     QCOMPARE(handOffs, 1);
     HandOff::setListSender({});
+}
+
+// The labels get the same mailing list; a report without one hands nothing on.
+void TstViewer::labelsGetTheMailingList()
+{
+    TestHome home;
+    ScriptedPrompter prompter;
+    addMember(home.db(), "00001", QStringLiteral("받는이"), 0);
+    addMember(home.db(), "00002", QStringLiteral("거부"), 0, QStringLiteral("발송안함"));
+    QList<int> handed;
+    QString firstName;
+    TFrmAnalyze::setLabelPrinter([&](QWidget *, const QList<QSqlRecord> &rows) {
+        handed << int(rows.size());
+        firstName = rows.value(0).value(QStringLiteral("Name")).toString();
+    });
+    for (int number : {101, 201}) {
+        ReportState state;
+        state.reset(number);
+        TFrmAnalyze v(home.db(), state);
+        QVERIFY(v.runReport());
+        v.action(QStringLiteral("menuLabel"))->trigger();
+    }
+    TFrmAnalyze::setLabelPrinter({});
+    QCOMPARE(handed, QList<int>{1});
+    QCOMPARE(firstName, QStringLiteral("받는이"));
+}
+
+// "프로그램 선택 " with no programs: "적용" runs nothing.
+void TstViewer::programReportWithoutProgramsRunsNothing()
+{
+    TestHome home;
+    ScriptedPrompter prompter;
+    QStringList seen;
+    QObject guard;
+    std::function<void()> watch = [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            seen << w->windowTitle();
+            if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                w->close();
+        }
+        QTimer::singleShot(20, &guard, watch);
+    };
+    QTimer::singleShot(20, &guard, watch);
+    ReportLauncher::open(nullptr, 205, 0);
+    QCOMPARE(seen, QStringList{QStringLiteral("프로그램 선택 ")});
 }
 
 void TstViewer::hiddenColumnStaysHiddenAfterReopening()
