@@ -110,6 +110,11 @@ void BandedReport::draw(QPainter &p, const ReportBand &band, int top) const
         f.setBold(t.bold);
         f.setUnderline(t.underline);
         p.setFont(f);
+        // A band sized to its wrapped text asks for wrapping; every other text stays on one line.
+        if (t.flags & Qt::TextWordWrap) {
+            p.drawText(r, t.flags, t.text);
+            continue;
+        }
         const QString shown = QFontMetrics(f).elidedText(t.text, Qt::ElideRight, qMax(1, r.width()));
         p.drawText(r, t.flags | Qt::TextSingleLine, shown);
     }

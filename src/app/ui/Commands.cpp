@@ -6,6 +6,7 @@
 #include "TFrmUserList.h"
 
 #include "cashbook/ui/TFrmAccount.h"
+#include "core/LoginState.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "maintenance/BackupReminder.h"
@@ -14,7 +15,11 @@
 #include "maintenance/ui/TFrmBackup.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
 #include "maintenance/ui/TFrmRestore.h"
+#include "members/MemberRules.h"
 #include "members/PhoneCleanup.h"
+#include "members/ui/MemberEntry.h"
+#include "reports/ui/ReportLauncher.h"
+#include "reports/ui/TFrmAnalyze.h"
 #include "members/ui/TFrmBirthDayCalcu.h"
 #include "members/ui/TFrmCustomer.h"
 #include "sales/ui/SalesCommands.h"
@@ -108,6 +113,13 @@ void registerCommands()
             dlg.exec();
         }
         w->ApplyRights();
+    });
+    TFrmMain::setReportOpener([](TFrmMain *w, int report, int days) { ReportLauncher::open(w, report, days); });
+    // Ctrl+Enter in the member list: the member form, with the login's rights on the period.
+    TFrmAnalyze::setMemberOpener([](QWidget *owner, const QString &gono) {
+        const QVariant no = Database::current().scalar(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ?"), {gono});
+        if (!no.isNull())
+            MemberEntry::editMember(owner, no.toLongLong(), MemberRules::permissionsFor(LoginState::level()).periodReadOnly);
     });
     TFrmMain::setCommand(QStringLiteral("menuBackupClick"), [](TFrmMain *w) {
         TFrmBackup dlg(Database::current(), w);

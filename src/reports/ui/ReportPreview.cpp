@@ -9,8 +9,22 @@
 
 namespace ReportPreview {
 
+namespace {
+Handler &handler()
+{
+    static Handler h;
+    return h;
+}
+} // namespace
+
+void setHandler(Handler h) { handler() = std::move(h); }
+
 void exec(QWidget *parent, const BandedReport &report, const QString &title)
 {
+    if (handler()) {
+        handler()(parent, report, title);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
