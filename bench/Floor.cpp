@@ -51,3 +51,45 @@ int Floor::rows(const char *sql, const QVariantList &params)
     sqlite3_finalize(st);
     return n;
 }
+
+namespace {
+
+bool prepareNamed(sqlite3 *db, const QByteArray &sql, const QList<QPair<QString, QVariant>> &named, sqlite3_stmt **st)
+{
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s: %s\n", sql.constData(), sqlite3_errmsg(db));
+        return false;
+    }
+    for (const auto &[name, value] : named) {
+        const int at = sqlite3_bind_parameter_index(*st, name.toUtf8().constData());
+        if (at == 0)
+            continue;
+        if (value.typeId() == QMetaType::QString) {
+            const QByteArray b = value.toString().toUtf8();
+            sqlite3_bind_text(*st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_double(*st, at, value.toDouble());
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int Floor::countAndFirst(const QString &sql, const QList<QPair<QString, QVariant>> &named, int limit)
+{
+    sqlite3_stmt *st = nullptr;
+    int total = 0;
+    if (prepareNamed(m_db, ("SELECT count(*) FROM (" + sql + ")").toUtf8(), named, &st)) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            total = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (prepareNamed(m_db, sql.toUtf8(), named, &st)) {
+        for (int n = 0; n < limit && sqlite3_step(st) == SQLITE_ROW; ++n)
+            for (int c = 0, cols = sqlite3_column_count(st); c < cols; ++c)
+                sqlite3_column_text(st, c);
+        sqlite3_finalize(st);
+    }
+    return total;
+}

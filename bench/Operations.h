@@ -17,3 +17,4 @@ struct Operation {
 };
 
 QList<Operation> operations(int members);
+QList<Operation> reportOperations();

@@ -63,7 +63,7 @@ int run(const QString &dir, bool json, const QString &only)
     if (!json)
         std::printf("%-58s %12s %12s %8s\n", "operation", "ours ms", "floor ms", "ratio");
     QStringList rows;
-    for (const Operation &op : operations(members)) {
+    for (const Operation &op : operations(members) + reportOperations()) {
         if (!op.name.contains(only, Qt::CaseInsensitive))
             continue;
         QList<double> ours, floor;
