@@ -11,6 +11,7 @@
 #include "reports/ReportState.h"
 #include "reports/ui/ReportLauncher.h"
 #include "reports/ui/TFrmAnalyze.h"
+#include "reports/ui/TFrmDmLabel.h"
 #include "reports/ui/TFrmCondition.h"
 #include "reports/ui/TFrmPeriod.h"
 
@@ -37,6 +38,7 @@ private slots:
     void fixedReportIgnoresConditionsAndSort();
     void messageHandsTheMailingListOver();
     void labelsGetTheMailingList();
+    void labelCommandOpensTheLabelDialog();
     void programReportWithoutProgramsRunsNothing();
     void hiddenColumnStaysHiddenAfterReopening();
     void ctrlEnterOpensTheMemberAndKeepsTheRow();
@@ -260,6 +262,34 @@ void TstViewer::labelsGetTheMailingList()
     TFrmAnalyze::setLabelPrinter({});
     QCOMPARE(handed, QList<int>{1});
     QCOMPARE(firstName, QStringLiteral("받는이"));
+}
+
+// Without a replacement the labels open "DM 라벨 출력" on the list; Enter prints it.
+void TstViewer::labelCommandOpensTheLabelDialog()
+{
+    TestHome home;
+    ScriptedPrompter prompter;
+    addMember(home.db(), "00001", QStringLiteral("받는이"), 0);
+    QList<LabelRow> printed;
+    const TFrmDmLabel::Preview before = TFrmDmLabel::preview;
+    TFrmDmLabel::preview = [&](TFrmDmLabel *, const QList<LabelRow> &rows) { printed = rows; };
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg);
+        caption = dlg->windowTitle();
+        QTest::keyClick(dlg, Qt::Key_Return);
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    ReportState state;
+    state.reset(101);
+    TFrmAnalyze v(home.db(), state);
+    QVERIFY(v.runReport());
+    v.action(QStringLiteral("menuLabel"))->trigger();
+    TFrmDmLabel::preview = before;
+    QCOMPARE(caption, QStringLiteral("DM 라벨 출력"));
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().gname, QStringLiteral("받는이"));
 }
 
 // "프로그램 선택 " with no programs: "적용" runs nothing.

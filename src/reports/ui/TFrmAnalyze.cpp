@@ -1,4 +1,5 @@
 #include "TFrmAnalyze.h"
+#include "TFrmDmLabel.h"
 
 #include "ExportDialog.h"
 #include "ReportPreview.h"
@@ -36,9 +37,12 @@ std::function<void(QWidget *, const QString &)> &memberOpener()
     return f;
 }
 
+// The label sheet dialog unless a test replaces it.
+void printLabels(QWidget *owner, const QList<QSqlRecord> &rows) { TFrmDmLabel::open(owner, rows); }
+
 std::function<void(QWidget *, const QList<QSqlRecord> &)> &labelPrinter()
 {
-    static std::function<void(QWidget *, const QList<QSqlRecord> &)> f;
+    static std::function<void(QWidget *, const QList<QSqlRecord> &)> f = printLabels;
     return f;
 }
 
@@ -47,7 +51,10 @@ QString separated(int n) { return ReportModel::number(n); }
 } // namespace
 
 void TFrmAnalyze::setMemberOpener(std::function<void(QWidget *, const QString &)> opener) { memberOpener() = std::move(opener); }
-void TFrmAnalyze::setLabelPrinter(std::function<void(QWidget *, const QList<QSqlRecord> &)> printer) { labelPrinter() = std::move(printer); }
+void TFrmAnalyze::setLabelPrinter(std::function<void(QWidget *, const QList<QSqlRecord> &)> printer)
+{
+    labelPrinter() = printer ? std::move(printer) : printLabels;
+}
 
 TFrmAnalyze::TFrmAnalyze(Database &db, ReportState &state, QWidget *parent) : QDialog(parent), m_db(db), m_state(state)
 {

@@ -37,7 +37,7 @@ public:
 
     // Ctrl+Enter in the member list opens the member form here.
     static void setMemberOpener(std::function<void(QWidget *, const QString &gono)> opener);
-    // "우편라벨 인쇄" hands the mailing list to the label dialog here.
+    // "우편라벨 인쇄" hands the mailing list to the label dialog ("DM 라벨 출력"); an empty function restores it.
     static void setLabelPrinter(std::function<void(QWidget *, const QList<QSqlRecord> &)> printer);
 
     // The section of Corvane.ini that keeps a caption's column layout.
