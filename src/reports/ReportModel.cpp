@@ -7,7 +7,13 @@
 #include <QSqlRecord>
 #include <cmath>
 
-ReportModel::ReportModel(QObject *parent) : QSqlQueryModel(parent) {}
+namespace {
+// More than a screenful at first; larger batches when scrolling or exporting.
+const int FirstBatch = 40;
+const int NextBatch = 512;
+} // namespace
+
+ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QString ReportModel::number(double value)
 {
@@ -20,13 +26,16 @@ QString ReportModel::number(double value)
 
 void ReportModel::clearReport()
 {
-    clear();
+    beginResetModel();
+    m_query.reset();
+    m_rows.clear();
     m_def = nullptr;
     m_total = 0;
     m_fields.clear();
     m_titles.clear();
     m_kinds.clear();
     m_hidden.clear();
+    endResetModel();
 }
 
 QString ReportModel::run(Database &db, const ReportDef &def, const BuiltQuery &built)
@@ -40,10 +49,13 @@ QString ReportModel::run(Database &db, const ReportDef &def, const BuiltQuery &b
     m_total = count.next() ? count.value(0).toInt() : 0;
     count.finish();
 
-    QSqlQuery q(db.handle());
-    if (!built.prepare(q) || !q.exec())
-        return q.lastError().text();
-    const QSqlRecord rec = q.record();
+    auto q = std::make_unique<QSqlQuery>(db.handle());
+    q->setForwardOnly(true);
+    if (!built.prepare(*q) || !q->exec())
+        return q->lastError().text();
+    const QSqlRecord rec = q->record();
+    beginResetModel();
+    m_query = std::move(q);
     m_def = &def;
     for (int i = 0; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
@@ -52,10 +64,44 @@ QString ReportModel::run(Database &db, const ReportDef &def, const BuiltQuery &b
         m_kinds << ReportQuery::kindOf(def, name);
         m_hidden << ReportCatalogue::isHidden(def, name);
     }
-    setQuery(std::move(q));
-    if (lastError().isValid())
-        return lastError().text();
+    readRows(FirstBatch, m_rows);
+    endResetModel();
     return {};
+}
+
+void ReportModel::readRows(int count, QList<QList<QVariant>> &into)
+{
+    const int columns = int(m_fields.size());
+    for (int n = 0; n < count && m_query; ++n) {
+        if (!m_query->next()) {
+            m_query.reset(); // every row read: the statement ends here
+            break;
+        }
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << m_query->value(c);
+        into << std::move(row);
+    }
+}
+
+int ReportModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int ReportModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+
+bool ReportModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_query; }
+
+void ReportModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_query)
+        return;
+    QList<QList<QVariant>> more;
+    readRows(NextBatch, more);
+    if (more.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
+    m_rows << std::move(more);
+    endInsertRows();
 }
 
 int ReportModel::column(const QString &name) const
@@ -71,7 +117,9 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
     const bool numeric = kind(index.column()) == ColumnKind::Number;
     if (role == Qt::TextAlignmentRole)
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
+        return {};
+    const QVariant raw = m_rows.at(index.row()).at(index.column());
     if (role == Qt::DisplayRole && numeric) {
         if (raw.isNull() || raw.toString().trimmed().isEmpty())
             return QString();
@@ -79,14 +127,14 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
         const double v = raw.toDouble(&ok);
         return ok ? number(v) : raw;
     }
-    if (role == Qt::EditRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return raw;
-    return QSqlQueryModel::data(index, role);
+    return {};
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
         return m_titles.at(section);
-    return QSqlQueryModel::headerData(section, orientation, role);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -2,15 +2,17 @@
 
 #include "ReportQuery.h"
 
-#include <QSqlQueryModel>
+#include <QAbstractTableModel>
+#include <QSqlQuery>
 #include <QStringList>
+#include <memory>
 
 class Database;
 
 // The viewer's grid over one run of a report. The row count comes from a count query first;
-// the rows themselves are fetched as the view scrolls, so a report over years of visits opens
-// at once.
-class ReportModel : public QSqlQueryModel
+// the rows themselves are read forward in small batches as the view scrolls, so a report over
+// years of visits opens at once (a cached query model would read hundreds of rows up front).
+class ReportModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     bool isHidden(int column) const { return m_hidden.value(column); }
     int column(const QString &field) const; // -1 when absent (any case)
 
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -37,6 +43,10 @@ public:
     static QString number(double value);
 
 private:
+    void readRows(int count, QList<QList<QVariant>> &into);
+
+    std::unique_ptr<QSqlQuery> m_query; // open until the last row was read
+    QList<QList<QVariant>> m_rows;
     const ReportDef *m_def = nullptr;
     int m_total = 0;
     QStringList m_fields, m_titles;
