@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Endpoints of one name take the first free slot; a sender visits them all.
@@ -59,9 +63,11 @@ TssSimpleIPC::~TssSimpleIPC() { stopListening(); }
 
 QString TssSimpleIPC::socketBaseName(const QString &name)
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
+#ifdef Q_OS_UNIX
+    const QString user = QString::number(::getuid());
+#else
+    const QString user = qEnvironmentVariable("USERNAME");
+#endif
     QString safe;
     for (QChar c : name + QLatin1Char('.') + user)
         safe += (c.isLetterOrNumber() && c.unicode() < 0x80) ? c : QLatin1Char('_');
@@ -88,14 +94,13 @@ void TssSimpleIPC::listen()
     server->setSocketOptions(QLocalServer::UserAccessOption);
     for (int slot = 0; slot < slotCount; ++slot) {
         const QString socketName = slotName(base, slot);
+        // Listening with an access option replaces an existing socket file, so a slot in
+        // use is found by asking; one that does not answer was left by a process that died.
+        if (answers(socketName, 200))
+            continue;
+        QLocalServer::removeServer(socketName);
         if (server->listen(socketName))
             break;
-        // A socket file left by a process that died; taken over only when nobody answers.
-        if (server->serverError() == QAbstractSocket::AddressInUseError && !answers(socketName, 200)) {
-            QLocalServer::removeServer(socketName);
-            if (server->listen(socketName))
-                break;
-        }
     }
     if (!server->isListening()) {
         delete server;
@@ -110,7 +115,8 @@ void TssSimpleIPC::stopListening()
     if (!m_server)
         return;
     m_server->close();
-    delete m_server; // its sockets are its children
+    // Later: this may run inside a handler of one of its sockets, which are its children.
+    m_server->deleteLater();
     m_server = nullptr;
     m_pending.clear();
 }
