@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -28,8 +29,9 @@ public:
     bool sendTextMessage(const QString &text, int timeoutMs = 3000);
     bool sendBinMessage(const QByteArray &data, int timeoutMs = 3000);
 
-    // True when some endpoint of this name answers.
+    // True when some endpoint of this name answers; othersListening leaves this one out.
     static bool anyListener(const QString &name, int timeoutMs = 500);
+    bool othersListening(int timeoutMs = 500) const;
     // The local socket names endpoints of this name listen on (one per endpoint slot).
     static QString socketBaseName(const QString &name);
 
@@ -46,4 +48,5 @@ private:
 
     QString m_name = QStringLiteral("ssSimpleIPC_IPCName");
     QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, QByteArray> m_pending;
 };
