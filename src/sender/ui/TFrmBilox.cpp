@@ -22,10 +22,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -412,6 +414,12 @@ void TFrmBilox::LoadCustList(const QList<Recipient> &list)
     m_grid->clearContents();
     m_grid->setRowCount(1);
     setGridLayout(FullLayout);
+    // A club's whole mailing list is tens of thousands of rows: size the grid once and paint
+    // once at the end, instead of a row insert and a repaint per recipient.
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(int(list.size()) + 1);
+    // The rows exist already; the view learns of their texts by one repaint, not per cell.
+    std::optional<QSignalBlocker> quiet(std::in_place, m_grid->model());
     m_progress->setRange(0, qMax(1, int(list.size()) - 1));
     m_progress->setValue(0);
 
@@ -423,7 +431,7 @@ void TFrmBilox::LoadCustList(const QList<Recipient> &list)
         if (number.size() < 10 || !number.startsWith(QLatin1String("01")))
             continue;
         const QString name = r.name.trimmed().isEmpty() ? QStringLiteral("고객") : r.name.trimmed();
-        const int row = m_grid->rowCount() - 1;
+        const int row = added;
         m_grid->setItem(row, 0, item(QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter));
         auto *check = item(QString(), Qt::AlignCenter);
         check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
@@ -440,12 +448,14 @@ void TFrmBilox::LoadCustList(const QList<Recipient> &list)
                                          : QString(), Qt::AlignCenter));
         m_grid->setItem(row, 9, item(dayText(r.endDay), Qt::AlignCenter));
         m_grid->setItem(row, 10, item(Ready));
-        m_grid->insertRow(row + 1);
         ++added;
     }
+    quiet.reset();
     m_progress->setValue(0);
-    if (added > 0)
-        m_grid->removeRow(m_grid->rowCount() - 1);
+    // The trailing empty row stays only when nobody was added.
+    m_grid->setRowCount(qMax(added, 1));
+    m_grid->setUpdatesEnabled(true);
+    m_grid->viewport()->update();
     m_dspTotal->setValue(added);
 }
 
