@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -20,16 +21,19 @@ public:
     ~TssSimpleIPC() override;
 
     QString IPCName() const { return m_name; }
-    // Starts listening under the new name; no effect when equal to the current one.
-    void setIPCName(const QString &name);
+    // Starts listening under the new name; no effect when equal to the current one. With
+    // listen false the endpoint only sends (Corvane's hand-off), so it never takes a slot
+    // a starting sender could mistake for a running one.
+    void setIPCName(const QString &name, bool listen = true);
     bool listening() const;
 
     // True when at least one endpoint received and acknowledged the message within timeoutMs.
     bool sendTextMessage(const QString &text, int timeoutMs = 3000);
     bool sendBinMessage(const QByteArray &data, int timeoutMs = 3000);
 
-    // True when some endpoint of this name answers.
+    // True when some endpoint of this name answers; othersListening leaves this one out.
     static bool anyListener(const QString &name, int timeoutMs = 500);
+    bool othersListening(int timeoutMs = 500) const;
     // The local socket names endpoints of this name listen on (one per endpoint slot).
     static QString socketBaseName(const QString &name);
 
@@ -46,4 +50,5 @@ private:
 
     QString m_name = QStringLiteral("ssSimpleIPC_IPCName");
     QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, QByteArray> m_pending;
 };
