@@ -69,6 +69,7 @@ private slots:
     void addRow();
     void deleteRowRenumbers();
     void menuTicks();
+    void loginFieldKeys();
     void symbolGrid_data();
     void symbolGrid();
 
@@ -261,6 +262,29 @@ void TestScreens::menuTicks()
     QCOMPARE(ticks(), (QList<bool>{true, true, true}));
     choose("전체 해제");
     QCOMPARE(ticks(), (QList<bool>{false, false, false}));
+}
+
+void TestScreens::loginFieldKeys()
+{
+    TFrmBilox form(ini());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *id = child<QLineEdit>(&form, "edtUserId");
+    auto *password = child<QLineEdit>(&form, "edtpassword");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(!child<QPushButton>(&form, "btnSend")->isEnabled());
+
+    id->setFocus();
+    QTest::keyClick(id, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClick(password, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), id);
+    QTest::keyClick(id, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), password);
+
+    QTest::keyClick(password, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
 }
 
 void TestScreens::symbolGrid_data()

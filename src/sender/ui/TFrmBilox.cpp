@@ -134,6 +134,8 @@ TFrmBilox::TFrmBilox(const QString &iniFile, QWidget *parent)
     outer->addLayout(body, 1);
     buildStatusBar(outer);
 
+    m_edtUserId->installEventFilter(this);
+    m_edtPassword->installEventFilter(this);
     fillSymbolGrid();
     setGridLayout(FullLayout);
     readSettings();
@@ -597,4 +599,23 @@ void TFrmBilox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Id and password: Up and Down move between the fields; Enter in the id goes on to the
+// password (Enter in the password is the login).
+bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_edtUserId || watched == m_edtPassword)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Down || (enter && watched == m_edtUserId)) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
