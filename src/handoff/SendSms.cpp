@@ -76,7 +76,7 @@ void pause(int ms)
 
 TSendSms::TSendSms(QWidget *owner) : m_owner(owner), m_ipc(new TssSimpleIPC)
 {
-    m_ipc->setIPCName(ipcName());
+    m_ipc->setIPCName(ipcName(), false);
 }
 
 TSendSms::~TSendSms() { delete m_ipc; }

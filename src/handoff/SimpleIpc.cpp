@@ -76,13 +76,14 @@ QString TssSimpleIPC::socketBaseName(const QString &name)
     return QStringLiteral("ssipc.") + safe + QLatin1Char('.') + QString::fromLatin1(hash);
 }
 
-void TssSimpleIPC::setIPCName(const QString &name)
+void TssSimpleIPC::setIPCName(const QString &name, bool listen)
 {
-    if (name == m_name && m_server)
+    if (name == m_name && bool(m_server) == listen)
         return;
     m_name = name;
     stopListening();
-    listen();
+    if (listen)
+        this->listen();
 }
 
 bool TssSimpleIPC::listening() const { return m_server && m_server->isListening(); }

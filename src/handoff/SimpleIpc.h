@@ -21,8 +21,10 @@ public:
     ~TssSimpleIPC() override;
 
     QString IPCName() const { return m_name; }
-    // Starts listening under the new name; no effect when equal to the current one.
-    void setIPCName(const QString &name);
+    // Starts listening under the new name; no effect when equal to the current one. With
+    // listen false the endpoint only sends (Corvane's hand-off), so it never takes a slot
+    // a starting sender could mistake for a running one.
+    void setIPCName(const QString &name, bool listen = true);
     bool listening() const;
 
     // True when at least one endpoint received and acknowledged the message within timeoutMs.

@@ -117,6 +117,8 @@ void TestSendSms::hooks(bool running)
 void TestSendSms::emptyListIsRefused()
 {
     TSendSms sms;
+    // Corvane only sends: a starting sender must not take it for a running one.
+    QVERIFY(!TssSimpleIPC::anyListener(QStringLiteral("Talvern")));
     QVERIFY(!sms.SendBulkSms());
     QCOMPARE(m_prompter->shown, QStringList{QStringLiteral("발송할 고객이 없습니다.")});
     QCOMPARE(m_prompter->messageTitles, QStringList{QStringLiteral("알림")});

@@ -1,9 +1,20 @@
 #include "ScriptedPrompter.h"
 #include "core/IniFile.h"
+#include "core/Paths.h"
 #include "sender/ui/TFormSize.h"
+#include "sender/ui/TFrmNotice.h"
+#include "sender/ui/TFrmPreView.h"
+#include "sender/ui/TFrmWeb.h"
 #include "sender/ui/TNumIntEdit.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -50,6 +61,12 @@ private slots:
     void placeRoundTrip();
     void placeSavedWhenDestroyed();
     void placeOnePerForm();
+
+    void webPagesGoToBrowser();
+    void webWindowsIndependent();
+    void noticeNeedsTheTick();
+    void noticeEscCancels();
+    void previewFitsPicture();
 
 private:
     QRect desktop() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -300,6 +317,113 @@ void TestControls::placeOnePerForm()
     QWidget *inner = new QWidget(&form);
     QTest::ignoreMessage(QtWarningMsg, "Control parent must be a form!");
     QVERIFY(!TFormSize::attach(inner));
+}
+
+void TestControls::webPagesGoToBrowser()
+{
+    QList<QUrl> opened;
+    TFrmWeb::setBrowserOpener([&opened](const QUrl &url) { opened << url; return true; });
+    const QUrl join(QStringLiteral("http://127.0.0.1:1/join")), charge(QStringLiteral("http://127.0.0.1:1/charge"));
+    TFrmWeb *first = TFrmWeb::open(nullptr, QStringLiteral("회원 가입"), join);
+    TFrmWeb *second = TFrmWeb::open(nullptr, QStringLiteral("충전"), charge);
+    TFrmWeb::setBrowserOpener({});
+    if (TFrmWeb::embedded()) {
+        QVERIFY(first && second && first != second);
+        QCOMPARE(first->windowTitle(), QStringLiteral("회원 가입"));
+        QVERIFY(opened.isEmpty());
+        delete first;
+        delete second;
+    } else {
+        QVERIFY(!first && !second);
+        QCOMPARE(opened, (QList<QUrl>{join, charge}));
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!w->inherits("TFrmWeb"));
+    }
+}
+
+void TestControls::webWindowsIndependent()
+{
+    QTemporaryDir home;
+    Paths::setProgramDir(home.path());
+    QList<QUrl> opened;
+    TFrmWeb::setBrowserOpener([&opened](const QUrl &url) { opened << url; return true; });
+
+    QPointer<TFrmWeb> one = new TFrmWeb;
+    QPointer<TFrmWeb> two = new TFrmWeb;
+    QCOMPARE(one->windowTitle(), QStringLiteral("빌록스 문자"));
+    QVERIFY(one->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(one->size(), QSize(1115, 616));
+    QStringList captions;
+    for (const QPushButton *b : one->findChildren<QPushButton *>())
+        captions << b->text();
+    QCOMPARE(captions, (QStringList{"이전", "중지", "다음", "새로고침", "닫기"}));
+    QVERIFY(one->statusBar());
+    QCOMPARE(one->formSize()->saveKey(), QStringLiteral("FrmWeb"));
+    QCOMPARE(one->formSize()->saveName(), Paths::programDir() + "talvernsend.ini");
+
+    one->show();
+    two->show();
+    QTest::mouseClick(one->findChild<QPushButton *>("btnClose"), Qt::LeftButton);
+    QTRY_VERIFY(one.isNull()); // frees itself
+    QVERIFY(two && two->isVisible());
+    QVERIFY(IniFile(Paths::programDir() + "talvernsend.ini").hasSection("FrmWeb"));
+    delete two;
+    TFrmWeb::setBrowserOpener({});
+}
+
+void TestControls::noticeNeedsTheTick()
+{
+    TFrmNotice notice;
+    QCOMPARE(notice.windowTitle(), QStringLiteral("가입전 중요 고지  내용 확인"));
+    QVERIFY(notice.memNotice->isReadOnly());
+    QVERIFY(notice.memNotice->toPlainText().startsWith(QStringLiteral("메세지 전송 서비스에 대한 고지 내용")));
+    QCOMPARE(notice.chkAgree->text(), QStringLiteral("위 내용을 충분히 읽고,  완전히  이해하며, 가입을 진행 합니다."));
+    notice.open();
+    QVERIFY(!notice.btnOk->isEnabled());
+    QTest::mouseClick(notice.btnOk, Qt::LeftButton);
+    QVERIFY(notice.isVisible());
+
+    QTest::mouseClick(notice.chkAgree, Qt::LeftButton);
+    QVERIFY(notice.btnOk->isEnabled());
+    QTest::mouseClick(notice.chkAgree, Qt::LeftButton);
+    QVERIFY(!notice.btnOk->isEnabled());
+    QTest::mouseClick(notice.chkAgree, Qt::LeftButton);
+    QCOMPARE(notice.btnOk->text(), QStringLiteral("가입"));
+    QTest::mouseClick(notice.btnOk, Qt::LeftButton);
+    QCOMPARE(notice.result(), int(QDialog::Accepted));
+}
+
+void TestControls::noticeEscCancels()
+{
+    TFrmNotice notice;
+    notice.open();
+    QTest::mouseClick(notice.chkAgree, Qt::LeftButton);
+    QTest::keyClick(&notice, Qt::Key_Escape);
+    QVERIFY(!notice.isVisible());
+    QCOMPARE(notice.result(), int(QDialog::Rejected));
+}
+
+void TestControls::previewFitsPicture()
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("mms.jpg"));
+    QImage image(720, 360, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(jpeg, "JPG"));
+
+    TFrmPreView preview;
+    QCOMPARE(preview.windowTitle(), QStringLiteral("미리보기"));
+    QCOMPARE(preview.lblNote->text(), QStringLiteral("크기 176X144  20 Kbyte 이하"));
+    QVERIFY(!preview.loadFromFile(dir.filePath(QStringLiteral("missing.jpg"))));
+    QVERIFY(preview.loadFromFile(jpeg));
+    // Keeps its shape inside 144 x 176.
+    QCOMPARE(preview.imgPicture->pixmap().size(), QSize(144, 72));
+    QCOMPARE(preview.imgPicture->size(), QSize(144, 176));
+
+    preview.open();
+    QCOMPARE(preview.btnOk->text(), QStringLiteral("확인"));
+    QTest::mouseClick(preview.btnOk, Qt::LeftButton);
+    QCOMPARE(preview.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestControls)

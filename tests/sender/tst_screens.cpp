@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +68,8 @@ private slots:
     void loadManyReplacesGrid();
     void addRow();
     void deleteRowRenumbers();
+    void menuTicks();
+    void loginFieldKeys();
     void symbolGrid_data();
     void symbolGrid();
 
@@ -151,7 +154,7 @@ void TestScreens::loadDates()
     QStringList headings;
     for (int c = 0; c < grid->columnCount(); ++c)
         headings << grid->horizontalHeaderItem(c)->text();
-    QCOMPARE(headings, (QStringList{"순번", "선택", "성명", "전화 번호", "", "", "생일", "기념일", "예약일", "만료일", "결과"}));
+    QCOMPARE(headings, (QStringList{"순번", "선택", "성명", "", "전화 번호", "", "생일", "기념일", "예약일", "만료일", "결과"}));
 }
 
 void TestScreens::loadManyReplacesGrid()
@@ -190,8 +193,11 @@ void TestScreens::addRow()
     QVERIFY(ticked(grid, 0));
     QCOMPARE(row(grid, 0).at(10), "준비");
 
-    // The only row, unticked, is reused (and ticked again) instead of a second one appearing.
-    grid->item(0, 1)->setCheckState(Qt::Unchecked);
+    // The only row, unticked (a click anywhere in its box cell), is reused and ticked again
+    // instead of a second one appearing.
+    form.show();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).topLeft() + QPoint(3, 3));
+    QVERIFY(!ticked(grid, 0));
     grid->item(0, 2)->setText("지움");
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(grid->rowCount(), 1);
@@ -229,6 +235,56 @@ void TestScreens::deleteRowRenumbers()
     }
     QCOMPARE(numbers, (QStringList{"1", "2", "3"}));
     QCOMPARE(names, (QStringList{"일", "삼", "사"}));
+}
+
+void TestScreens::menuTicks()
+{
+    TFrmBilox form(ini());
+    form.LoadCustList({person("일", "010-0000-0001"), person("이", "010-0000-0002"), person("삼", "010-0000-0003")});
+    auto *grid = child<QTableWidget>(&form, "AdvGrid");
+    auto *menu = child<QMenu>(&form, "PopupMenu");
+    const auto ticks = [grid] {
+        QList<bool> on;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            on << ticked(grid, r);
+        return on;
+    };
+    const auto choose = [menu](const QString &caption) {
+        for (QAction *action : menu->actions())
+            if (action->text() == caption)
+                return action->trigger();
+        QFAIL("no menu entry");
+    };
+    grid->item(1, 1)->setCheckState(Qt::Unchecked);
+    choose("선택 반전");
+    QCOMPARE(ticks(), (QList<bool>{false, true, false}));
+    choose("전체 선택");
+    QCOMPARE(ticks(), (QList<bool>{true, true, true}));
+    choose("전체 해제");
+    QCOMPARE(ticks(), (QList<bool>{false, false, false}));
+}
+
+void TestScreens::loginFieldKeys()
+{
+    TFrmBilox form(ini());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *id = child<QLineEdit>(&form, "edtUserId");
+    auto *password = child<QLineEdit>(&form, "edtpassword");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(!child<QPushButton>(&form, "btnSend")->isEnabled());
+
+    id->setFocus();
+    QTest::keyClick(id, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClick(password, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), id);
+    QTest::keyClick(id, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), password);
+
+    QTest::keyClick(password, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
 }
 
 void TestScreens::symbolGrid_data()

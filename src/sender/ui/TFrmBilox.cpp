@@ -6,6 +6,7 @@
 #include "textutil/Cp949.h"
 #include "textutil/Phone.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,11 +20,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -38,8 +41,8 @@ constexpr int SmsBytes = 90;
 constexpr int LmsPrice = 50;
 
 const QStringList FullHeadings = {
-    QStringLiteral("순번"), QStringLiteral("선택"), QStringLiteral("성명"), QStringLiteral("전화 번호"),
-    QString(), QString(), QStringLiteral("생일"), QStringLiteral("기념일"), QStringLiteral("예약일"),
+    QStringLiteral("순번"), QStringLiteral("선택"), QStringLiteral("성명"), QString(),
+    QStringLiteral("전화 번호"), QString(), QStringLiteral("생일"), QStringLiteral("기념일"), QStringLiteral("예약일"),
     QStringLiteral("만료일"), QStringLiteral("결과")};
 const QStringList ImportedHeadings = {QStringLiteral("순번"), QStringLiteral("선택"),
                                       QStringLiteral("성명"), QStringLiteral("전화 번호"),
@@ -76,6 +79,38 @@ TNumIntEdit *display(const char *name, QWidget *parent)
     return edit;
 }
 
+// Draws the check box of the selection column in the middle of its cell; a click anywhere in
+// the cell toggles it.
+class CentredCheck : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+        opt.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, box.size(), option.rect);
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, painter, opt.widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &,
+                     const QModelIndex &index) override
+    {
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || event->type() != QEvent::MouseButtonRelease)
+            return event->type() == QEvent::MouseButtonDblClick;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
 QTableWidgetItem *item(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *it = new QTableWidgetItem(text);
@@ -101,6 +136,8 @@ TFrmBilox::TFrmBilox(const QString &iniFile, QWidget *parent)
     outer->addLayout(body, 1);
     buildStatusBar(outer);
 
+    m_edtUserId->installEventFilter(this);
+    m_edtPassword->installEventFilter(this);
     fillSymbolGrid();
     setGridLayout(FullLayout);
     readSettings();
@@ -271,6 +308,7 @@ QWidget *TFrmBilox::buildRightSide()
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setItemDelegateForColumn(1, new CentredCheck(m_grid));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridMenu = new QMenu(m_grid);
     m_gridMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -326,6 +364,8 @@ void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(texts[i], m_status);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
         m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     outer->addWidget(m_status);
@@ -349,11 +389,11 @@ void TFrmBilox::setGridLayout(Layout layout)
     m_grid->setColumnWidth(1, 40);
     m_grid->setColumnWidth(2, 80);
     if (layout == FullLayout) {
-        // One heading over the three number cells: the first carries it, spanning visually.
+        // One heading over the three number cells: the middle one carries it.
         for (int c = 3; c <= 5; ++c)
-            m_grid->setColumnWidth(c, c == 3 ? 44 : 48);
+            m_grid->setColumnWidth(c, c == 4 ? 64 : 48);
         for (int c = 6; c <= 9; ++c)
-            m_grid->setColumnWidth(c, c == 8 ? 100 : 72);
+            m_grid->setColumnWidth(c, c == 8 ? 92 : 66);
     } else {
         m_grid->setColumnWidth(3, 120);
     }
@@ -569,4 +609,23 @@ void TFrmBilox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Id and password: Up and Down move between the fields; Enter in the id goes on to the
+// password (Enter in the password is the login).
+bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_edtUserId || watched == m_edtPassword)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Down || (enter && watched == m_edtUserId)) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

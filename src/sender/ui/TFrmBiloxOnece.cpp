@@ -152,6 +152,8 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(texts[i], m_status);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
         m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     outer->addWidget(m_status);
