@@ -5,11 +5,13 @@
 //   corvane-bench run DIR [--json] [--only TEXT] time every operation (or those named with TEXT)
 //   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
 //   corvane-bench archive DIR                   backup and restore's unpack against zip/unzip
+//   corvane-bench handoff DIR                   custlist.db of every member, written and loaded into Talvern's grid
 
 #include "Archive.h"
 #include "ClubGenerator.h"
 #include "Durability.h"
 #include "Floor.h"
+#include "Handoff.h"
 #include "Operations.h"
 
 #include "core/Clock.h"
@@ -17,9 +19,11 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -107,8 +111,14 @@ int run(const QString &dir, bool json, const QString &only)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Talvern's grid needs widgets; everything else runs without them.
+    const bool widgets = argc >= 2 && qstrcmp(argv[1], "handoff") == 0;
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("handoff"))
+        return handoffBench(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("generate")) {
         double scale = 1.0;
         const int at = int(args.indexOf(QStringLiteral("--scale")));
@@ -138,6 +148,6 @@ int main(int argc, char *argv[])
         return archiveOne(args[2], args[3], args.value(4));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR\n");
     return 2;
 }

@@ -112,7 +112,7 @@ QString talvernExecutable()
 #ifdef Q_OS_WIN
     return QStringLiteral("Talvern.exe");
 #else
-    return QStringLiteral("Talvern");
+    return QStringLiteral("talvern");
 #endif
 }
 

@@ -4,8 +4,13 @@
 #include "app/ui/StartSequence.h"
 #include "core/Clock.h"
 #include "core/LoginState.h"
+#include "core/Paths.h"
+#include "handoff/CustList.h"
+#include "handoff/Recipients.h"
+#include "handoff/SimpleIpc.h"
 #include "members/ui/TFrmCustomer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 // The member screen with every part hooked in, as the program runs it.
@@ -34,6 +39,39 @@ private slots:
         QVERIFY(hooked);
         QCOMPARE(hooked->property("gono").toString(), QStringLiteral("00002"));
         Clock::setFixed({});
+    }
+
+    // A running sender gets the member as stored, and a report's list as the file plus a signal.
+    void recipientsReachTheSender()
+    {
+        LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+        TestHome home;
+        ScriptedPrompter prompter;
+        home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00007")},
+                                                    {QStringLiteral("Name"), QStringLiteral("홍길동")},
+                                                    {QStringLiteral("HandPhone"), QStringLiteral("010-1234-5678")}});
+        StartSequence::registerCommands();
+        TssSimpleIPC talvern;
+        talvern.setIPCName(QStringLiteral("Talvern"));
+        QSignalSpy texts(&talvern, &TssSimpleIPC::textMsgRecieved);
+        QSignalSpy bins(&talvern, &TssSimpleIPC::binMsgRecieved);
+
+        TFrmCustomer screen;
+        screen.show();
+        QVERIFY(screen.gotoGono(QStringLiteral("00007")));
+        screen.MenuSmsClick();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("홍길동;010-1234-5678"));
+
+        Recipient r;
+        r.name = QStringLiteral("Kim");
+        r.mobile = QStringLiteral("01098765432");
+        HandOff::sendList({r});
+        QCOMPARE(bins.size(), 1);
+        const auto list = CustList::read(Paths::programDir() + CustList::fileName());
+        QVERIFY(list);
+        QCOMPARE(list->value(0).name, QStringLiteral("Kim"));
+        QVERIFY(prompter.shown.isEmpty());
     }
 };
 

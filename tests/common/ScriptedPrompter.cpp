@@ -5,10 +5,11 @@
 ScriptedPrompter::ScriptedPrompter() { Prompter::install(this); }
 ScriptedPrompter::~ScriptedPrompter() { Prompter::install(nullptr); }
 
-void ScriptedPrompter::message(Kind kind, const QString &text, const QString &)
+void ScriptedPrompter::message(Kind kind, const QString &text, const QString &title)
 {
     shown << text;
     kinds << kind;
+    messageTitles << title;
 }
 
 bool ScriptedPrompter::question(Kind kind, const QString &text, const QString &)

@@ -25,6 +25,7 @@ public:
     QList<int> inputWidths; // the width each input was asked with (0: none)
     QStringList inputTitles;
     QList<Kind> kinds;
+    QStringList messageTitles; // the title of each message box, in order
     QString last() const { return shown.isEmpty() ? QString() : shown.last(); }
     void clear() { shown.clear(); kinds.clear(); }
 

@@ -9,13 +9,17 @@
 #include "core/LoginState.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "handoff/Recipients.h"
+#include "handoff/SendSms.h"
 #include "maintenance/BackupReminder.h"
 #include "maintenance/ui/ClearingCommand.h"
 #include "maintenance/ui/TFrmAutoBackup.h"
 #include "maintenance/ui/TFrmBackup.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
 #include "maintenance/ui/TFrmRestore.h"
+#include "members/MemberCommands.h"
 #include "members/MemberRules.h"
+#include "members/MemberStore.h"
 #include "members/PhoneCleanup.h"
 #include "members/ui/MemberEntry.h"
 #include "reports/ui/ReportLauncher.h"
@@ -136,6 +140,23 @@ void registerCommands()
             Prompter::current().error(due.error);
         TFrmAutoBackup dlg(Database::current(), w);
         dlg.exec();
+    });
+    // Recipients go to the sender program; one hand-off object per command.
+    HandOff::setListSender([](const QList<Recipient> &list) {
+        TSendSms sms(QApplication::activeWindow());
+        for (const Recipient &r : list)
+            sms.append(r);
+        sms.SendBulkSms();
+    });
+    MemberCommands::set(MemberCommands::Message, [](const MemberCommands::Args &a) {
+        const qint64 no = MemberStore::noOfGono(Database::current(), a.gono);
+        if (no < 0)
+            return false;
+        const QVariantMap member = MemberStore::load(Database::current(), no);
+        TSendSms sms(a.owner);
+        sms.SendOneceSms(member.value(QStringLiteral("Name")).toString(),
+                         member.value(QStringLiteral("HandPhone")).toString());
+        return false;
     });
 }
 

@@ -1,0 +1,239 @@
+#include "SimpleIpc.h"
+
+#include "core/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QtEndian>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Endpoints of one name take the first free slot; a sender visits them all.
+constexpr int slotCount = 16;
+constexpr char kindBinary = 0;
+constexpr char kindText = 1;
+constexpr char ackByte = 0x06;
+constexpr int headerSize = 5;
+constexpr qint64 maxPayload = 64 * 1024 * 1024;
+
+QString slotName(const QString &base, int slot) { return base + QLatin1Char('-') + QString::number(slot); }
+
+bool answers(const QString &socketName, int timeoutMs)
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketName);
+    const bool ok = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return ok;
+}
+
+// Waits in a local event loop, so that an endpoint of this very thread can answer.
+bool waitFor(const std::function<bool()> &done, QLocalSocket *socket, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || socket->state() == QLocalSocket::UnconnectedState)
+            return done();
+        QEventLoop loop;
+        QTimer::singleShot(qMin(left, 50), &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+} // namespace
+
+TssSimpleIPC::TssSimpleIPC(QObject *parent) : QObject(parent) {}
+
+TssSimpleIPC::~TssSimpleIPC() { stopListening(); }
+
+QString TssSimpleIPC::socketBaseName(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    const QString user = QString::number(::getuid());
+#else
+    const QString user = qEnvironmentVariable("USERNAME");
+#endif
+    QString safe;
+    for (QChar c : name + QLatin1Char('.') + user)
+        safe += (c.isLetterOrNumber() && c.unicode() < 0x80) ? c : QLatin1Char('_');
+    const QByteArray dir = QDir::cleanPath(Paths::programDir()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(dir, QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("ssipc.") + safe + QLatin1Char('.') + QString::fromLatin1(hash);
+}
+
+void TssSimpleIPC::setIPCName(const QString &name, bool listen)
+{
+    if (name == m_name && bool(m_server) == listen)
+        return;
+    m_name = name;
+    stopListening();
+    if (listen)
+        this->listen();
+}
+
+bool TssSimpleIPC::listening() const { return m_server && m_server->isListening(); }
+
+void TssSimpleIPC::listen()
+{
+    const QString base = socketBaseName(m_name);
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const QString socketName = slotName(base, slot);
+        // Listening with an access option replaces an existing socket file, so a slot in
+        // use is found by asking; one that does not answer was left by a process that died.
+        if (answers(socketName, 200))
+            continue;
+        QLocalServer::removeServer(socketName);
+        if (server->listen(socketName))
+            break;
+    }
+    if (!server->isListening()) {
+        delete server;
+        return;
+    }
+    m_server = server;
+    connect(server, &QLocalServer::newConnection, this, &TssSimpleIPC::onConnection);
+}
+
+void TssSimpleIPC::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    // Later: this may run inside a handler of one of its sockets, which are its children.
+    m_server->deleteLater();
+    m_server = nullptr;
+    m_pending.clear();
+}
+
+void TssSimpleIPC::onConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        m_pending.insert(socket, {});
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void TssSimpleIPC::onReadyRead(QLocalSocket *socket)
+{
+    if (!m_pending.contains(socket))
+        return;
+    QByteArray &buffer = m_pending[socket];
+    buffer += socket->readAll();
+    while (buffer.size() >= headerSize) {
+        const char kind = buffer.at(0);
+        const qint64 length = qFromLittleEndian<quint32>(buffer.constData() + 1);
+        if (length > maxPayload || (kind == kindText && length % 2)) {
+            m_pending.remove(socket);
+            socket->abort();
+            return;
+        }
+        if (buffer.size() < headerSize + length)
+            return;
+        const QByteArray payload = buffer.mid(headerSize, length);
+        buffer.remove(0, int(headerSize + length));
+        QPointer<QLocalSocket> guard(socket);
+        if (kind == kindText)
+            emit textMsgRecieved(QString(reinterpret_cast<const QChar *>(payload.constData()), payload.size() / 2));
+        else
+            emit binMsgRecieved(payload);
+        // The sender waits for this, so its call returns after the handler did.
+        if (!guard || !m_pending.contains(socket))
+            return;
+        socket->write(&ackByte, 1);
+        socket->flush();
+    }
+}
+
+bool TssSimpleIPC::sendTextMessage(const QString &text, int timeoutMs)
+{
+    QByteArray payload;
+    payload.reserve(text.size() * 2);
+    for (QChar c : text) {
+        payload.append(char(c.unicode() & 0xFF));
+        payload.append(char(c.unicode() >> 8));
+    }
+    return send(kindText, payload, timeoutMs);
+}
+
+bool TssSimpleIPC::sendBinMessage(const QByteArray &data, int timeoutMs) { return send(kindBinary, data, timeoutMs); }
+
+bool TssSimpleIPC::send(char kind, const QByteArray &payload, int timeoutMs)
+{
+    const QString base = socketBaseName(m_name);
+    const QString own = m_server ? m_server->serverName() : QString();
+    QByteArray frame(headerSize, Qt::Uninitialized);
+    frame[0] = kind;
+    qToLittleEndian<quint32>(quint32(payload.size()), frame.data() + 1);
+    frame += payload;
+
+    QElapsedTimer clock;
+    clock.start();
+    bool delivered = false;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const QString socketName = slotName(base, slot);
+        if (socketName == own)
+            continue;
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0)
+            break;
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        if (!socket.waitForConnected(qMin(left, 500)))
+            continue;
+        socket.write(frame);
+        socket.flush();
+        QByteArray answer;
+        waitFor([&] {
+            answer += socket.readAll();
+            return answer.contains(ackByte);
+        }, &socket, timeoutMs - int(clock.elapsed()));
+        if (answer.contains(ackByte))
+            delivered = true;
+        socket.abort();
+    }
+    return delivered;
+}
+
+bool TssSimpleIPC::anyListener(const QString &name, int timeoutMs)
+{
+    const QString base = socketBaseName(name);
+    for (int slot = 0; slot < slotCount; ++slot)
+        if (answers(slotName(base, slot), timeoutMs))
+            return true;
+    return false;
+}
+
+bool TssSimpleIPC::othersListening(int timeoutMs) const
+{
+    const QString base = socketBaseName(m_name);
+    const QString own = m_server ? m_server->serverName() : QString();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const QString socketName = slotName(base, slot);
+        if (socketName != own && answers(socketName, timeoutMs))
+            return true;
+    }
+    return false;
+}

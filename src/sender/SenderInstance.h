@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+class QLocalServer;
+
+// One Talvern per installation and user, keyed by its title. The first start holds a lock
+// file and listens; a second start asks the first to come forward and ends.
+class SenderInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SenderInstance(QObject *parent = nullptr);
+    ~SenderInstance() override;
+
+    static QString key(); // from the title, the user and the program directory
+
+    bool acquire();       // true: this is the first instance, now listening
+    bool notifyRunning(); // second instance: ask the first to come forward
+
+signals:
+    void activateRequested();
+
+private:
+    QString m_key;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};

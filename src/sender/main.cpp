@@ -1,0 +1,32 @@
+#include "sender/SenderInstance.h"
+#include "sender/TalvernEnv.h"
+#include "sender/ui/TFrmTalvern.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(TalvernEnv::title());
+    QApplication::setApplicationDisplayName(TalvernEnv::title());
+    // The invisible main object decides when the program ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SenderInstance instance;
+    if (!instance.acquire()) {
+        // A second start brings the first forward; its argument is ignored.
+        instance.notifyRunning();
+        return 0;
+    }
+
+    TFrmTalvern main(app.arguments().mid(1));
+    if (!main.ok()) {
+        qCritical("%s", qPrintable(main.errorText()));
+        return 1;
+    }
+    QObject::connect(&instance, &SenderInstance::activateRequested, &main, &TFrmTalvern::bringToFront);
+    QObject::connect(&main, &TFrmTalvern::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &main, &TFrmTalvern::FormActivate);
+    return app.exec();
+}

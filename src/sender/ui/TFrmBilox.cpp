@@ -1,0 +1,631 @@
+#include "TFrmBilox.h"
+
+#include "TNumIntEdit.h"
+#include "core/Environment.h"
+#include "core/IniFile.h"
+#include "textutil/Cp949.h"
+#include "textutil/Phone.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+const QString Section = QStringLiteral("SMSID");
+const QString Ready = QStringLiteral("준비");
+constexpr int MaxMessage = 1000;
+constexpr int SmsBytes = 90;
+constexpr int LmsPrice = 50;
+
+const QStringList FullHeadings = {
+    QStringLiteral("순번"), QStringLiteral("선택"), QStringLiteral("성명"), QString(),
+    QStringLiteral("전화 번호"), QString(), QStringLiteral("생일"), QStringLiteral("기념일"), QStringLiteral("예약일"),
+    QStringLiteral("만료일"), QStringLiteral("결과")};
+const QStringList ImportedHeadings = {QStringLiteral("순번"), QStringLiteral("선택"),
+                                      QStringLiteral("성명"), QStringLiteral("전화 번호"),
+                                      QStringLiteral("결과")};
+
+const char *const Symbols[4][10] = {
+    {"성명", "생일", "기념", "예약", "만료", "☆", "★", "♡", "♥", "♧"},
+    {"◁", "▷", "◀", "▶", "『", "』", "→", "←", "↑", "↓"},
+    {"◈", "▣", "♨", "☏", "☜", "☞", "↔", "☎", "T.T", "q.p"},
+    {"@_@", "♡.♡", "*♥o♥*", "Θ_Θ", "⊙.⊙", "★.★", "(g_g)", "(o).(o)", "^_~♥", "@_O"}};
+const char *const Placeholders[5] = {"{{성명}}", "{{생일}}", "{{기념}}", "{{예약일시}}", "{{만료}}"};
+
+QLineEdit *lineEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *btn = new QPushButton(caption, parent);
+    btn->setObjectName(QString::fromLatin1(name));
+    return btn;
+}
+
+TNumIntEdit *display(const char *name, QWidget *parent)
+{
+    auto *edit = new TNumIntEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setValue(0);
+    return edit;
+}
+
+// Draws the check box of the selection column in the middle of its cell; a click anywhere in
+// the cell toggles it.
+class CentredCheck : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+        opt.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, box.size(), option.rect);
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, painter, opt.widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &,
+                     const QModelIndex &index) override
+    {
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || event->type() != QEvent::MouseButtonRelease)
+            return event->type() == QEvent::MouseButtonDblClick;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
+QTableWidgetItem *item(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *it = new QTableWidgetItem(text);
+    it->setTextAlignment(align);
+    return it;
+}
+
+} // namespace
+
+TFrmBilox::TFrmBilox(const QString &iniFile, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_iniFile(iniFile)
+{
+    setObjectName(QStringLiteral("FrmBilox"));
+    setWindowTitle(QStringLiteral("단체 메세지 보내기 [") + Environment::versionText() + QLatin1Char(']'));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 0);
+    buildTopBar(outer);
+    auto *body = new QHBoxLayout;
+    body->addWidget(buildLeftPanel());
+    body->addWidget(buildRightSide(), 1);
+    outer->addLayout(body, 1);
+    buildStatusBar(outer);
+
+    m_edtUserId->installEventFilter(this);
+    m_edtPassword->installEventFilter(this);
+    fillSymbolGrid();
+    setGridLayout(FullLayout);
+    readSettings();
+    btnAddClick();
+    messageChanged();
+    resize(1100, 680);
+}
+
+TFrmBilox::~TFrmBilox() = default;
+
+void TFrmBilox::buildTopBar(QVBoxLayout *outer)
+{
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("아이디"), this));
+    m_edtUserId = lineEdit("edtUserId", this);
+    m_edtUserId->setMaximumWidth(110);
+    bar->addWidget(m_edtUserId);
+    bar->addWidget(new QLabel(QStringLiteral("비밀번호"), this));
+    m_edtPassword = lineEdit("edtpassword", this);
+    m_edtPassword->setEchoMode(QLineEdit::Password);
+    m_edtPassword->setMaximumWidth(110);
+    bar->addWidget(m_edtPassword);
+    m_btnLogIn = button(QStringLiteral("로그인"), "btnLogIn", this);
+    bar->addWidget(m_btnLogIn);
+    bar->addWidget(button(QStringLiteral("잔액 조회"), "btnJanpay", this));
+    bar->addSpacing(8);
+    bar->addWidget(new QLabel(QStringLiteral("현재잔액 :"), this));
+    m_dspTotalJanpay = display("dspTotalJanpay", this);
+    m_dspTotalJanpay->setMaximumWidth(100);
+    bar->addWidget(m_dspTotalJanpay);
+    bar->addWidget(new QLabel(QStringLiteral("가능건수 :"), this));
+    m_dspJanCount = display("dspJanCount", this);
+    m_dspJanCount->setMaximumWidth(80);
+    bar->addWidget(m_dspJanCount);
+    bar->addStretch(1);
+    bar->addWidget(button(QStringLiteral("요금충전"), "btnCharge", this));
+    bar->addWidget(button(QStringLiteral("전송결과"), "BtnReport", this));
+    bar->addWidget(button(QStringLiteral("예약/기타"), "btnYeyak", this));
+    bar->addWidget(button(QStringLiteral("신규가입"), "btnReg", this));
+    auto *quit = button(QStringLiteral("닫기"), "btnQuit", this);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    bar->addWidget(quit);
+    outer->addLayout(bar);
+}
+
+QWidget *TFrmBilox::buildLeftPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setFixedWidth(260);
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    auto *sender = new QGroupBox(QStringLiteral("보내는 사람"), panel);
+    auto *senderRow = new QGridLayout(sender);
+    m_edtUserName = lineEdit("edtUserName", sender);
+    m_edtUserName->setReadOnly(true);
+    m_edtUserName->setToolTip(QStringLiteral("발송자 정보"));
+    senderRow->addWidget(m_edtUserName, 0, 0, 1, 3);
+    const char *telNames[3] = {"edtSenderTel1", "edtSenderTel2", "edtSenderTel3"};
+    for (int i = 0; i < 3; ++i) {
+        m_edtSenderTel[i] = lineEdit(telNames[i], sender);
+        m_edtSenderTel[i]->setMaxLength(i == 0 ? 3 : 4);
+        senderRow->addWidget(m_edtSenderTel[i], 1, i);
+    }
+    box->addWidget(sender);
+
+    m_edtMessage = new QPlainTextEdit(panel);
+    m_edtMessage->setObjectName(QStringLiteral("edtMessage"));
+    m_edtMessage->setTabChangesFocus(true);
+    connect(m_edtMessage, &QPlainTextEdit::textChanged, this, &TFrmBilox::messageChanged);
+    box->addWidget(m_edtMessage, 1);
+    m_dspLen = new QLabel(QStringLiteral("0/1000"), panel);
+    m_dspLen->setObjectName(QStringLiteral("dspLen"));
+    m_dspLen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->addWidget(m_dspLen);
+
+    auto *when = new QGroupBox(QStringLiteral("발송 예약 일시"), panel);
+    auto *whenRow = new QHBoxLayout(when);
+    auto *date = new QDateEdit(QDate::currentDate(), when);
+    date->setObjectName(QStringLiteral("edtDate"));
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setCalendarPopup(true);
+    whenRow->addWidget(date);
+    auto *time = lineEdit("edtTime", when);
+    time->setInputMask(QStringLiteral("00:00"));
+    time->setMaximumWidth(60);
+    whenRow->addWidget(time);
+    box->addWidget(when);
+
+    auto *kind = new QGroupBox(QStringLiteral("구분"), panel);
+    kind->setObjectName(QStringLiteral("gubun"));
+    auto *kindRow = new QHBoxLayout(kind);
+    m_gubun = new QButtonGroup(this);
+    auto *sms = new QRadioButton(QStringLiteral("SMS"), kind);
+    auto *lms = new QRadioButton(QStringLiteral("LMS"), kind);
+    sms->setObjectName(QStringLiteral("gubunSms"));
+    lms->setObjectName(QStringLiteral("gubunLms"));
+    m_gubun->addButton(sms, Sms);
+    m_gubun->addButton(lms, Lms);
+    sms->setChecked(true);
+    kindRow->addWidget(sms);
+    kindRow->addWidget(lms);
+    box->addWidget(kind);
+
+    m_btnSend = button(QStringLiteral("전송"), "btnSend", panel);
+    m_btnSend->setEnabled(false); // until a login succeeds
+    m_btnSend->setMinimumHeight(36);
+    box->addWidget(m_btnSend);
+
+    auto *counts = new QGridLayout;
+    counts->addWidget(new QLabel(QStringLiteral("전체 :"), panel), 0, 0);
+    m_dspTotal = display("dspTotal", panel);
+    counts->addWidget(m_dspTotal, 0, 1);
+    counts->addWidget(new QLabel(QStringLiteral("발송 :"), panel), 1, 0);
+    m_dspCurrent = display("dspCurrent", panel);
+    counts->addWidget(m_dspCurrent, 1, 1);
+    box->addLayout(counts);
+
+    m_cbEmbedBr = new QCheckBox(QStringLiteral("프로그램 안에서 웹 페이지 열기"), panel);
+    m_cbEmbedBr->setObjectName(QStringLiteral("cbEmbedBr"));
+    box->addWidget(m_cbEmbedBr);
+    return panel;
+}
+
+QWidget *TFrmBilox::buildRightSide()
+{
+    auto *side = new QWidget(this);
+    auto *box = new QVBoxLayout(side);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    m_tabs = new QTabWidget(side);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+    m_symbols = new QTableWidget(4, 10, m_tabs);
+    m_symbols->setObjectName(QStringLiteral("StringGrid"));
+    m_symbols->horizontalHeader()->hide();
+    m_symbols->verticalHeader()->hide();
+    m_symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_symbols->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_symbols->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_symbols->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_symbols, &QTableWidget::cellClicked, this, &TFrmBilox::symbolClicked);
+    m_tabs->addTab(m_symbols, QStringLiteral("특수문자 입력"));
+
+    auto *saved = new QWidget(m_tabs);
+    auto *savedBox = new QGridLayout(saved);
+    auto *title = lineEdit("edtTitle", saved);
+    title->setText(QStringLiteral("메세지 제목"));
+    title->setMaxLength(20);
+    savedBox->addWidget(title, 0, 0);
+    savedBox->addWidget(button(QStringLiteral("입력된 메세지 저장"), "btnAddEmoticon", saved), 0, 1);
+    savedBox->addWidget(button(QStringLiteral(" 메세지 삭제"), "btnDelEmoticon", saved), 0, 2);
+    auto *list = new QTableWidget(0, 3, saved);
+    list->setObjectName(QStringLiteral("DBGrid"));
+    list->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("제목"), QStringLiteral("내용")});
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    savedBox->addWidget(list, 1, 0, 1, 3);
+    m_tabs->addTab(saved, QStringLiteral("메세지 내용 저장"));
+    m_tabs->setMaximumHeight(170);
+    box->addWidget(m_tabs);
+
+    auto *gridRow = new QHBoxLayout;
+    m_grid = new QTableWidget(side);
+    m_grid->setObjectName(QStringLiteral("AdvGrid"));
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setItemDelegateForColumn(1, new CentredCheck(m_grid));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_gridMenu = new QMenu(m_grid);
+    m_gridMenu->setObjectName(QStringLiteral("PopupMenu"));
+    connect(m_gridMenu->addAction(QStringLiteral("전체 선택")), &QAction::triggered, this, [this] { tickAll(1); });
+    connect(m_gridMenu->addAction(QStringLiteral("전체 해제")), &QAction::triggered, this, [this] { tickAll(0); });
+    connect(m_gridMenu->addAction(QStringLiteral("선택 반전")), &QAction::triggered, this, [this] { tickAll(2); });
+    m_gridMenu->addAction(QStringLiteral("명단 저장"));
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    gridRow->addWidget(m_grid, 1);
+
+    auto *buttons = new QVBoxLayout;
+    auto *add = button(QStringLiteral("명단 추가"), "btnAdd", side);
+    connect(add, &QPushButton::clicked, this, &TFrmBilox::btnAddClick);
+    auto *del = button(QStringLiteral("명단 삭제"), "btnDelete", side);
+    connect(del, &QPushButton::clicked, this, &TFrmBilox::btnDeleteClick);
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addSpacing(12);
+    buttons->addWidget(button(QStringLiteral("엑셀 파일"), "btnOpenExcel", side));
+    auto *excelHint = new QLabel(QStringLiteral("엑셀 형식:\n일련번호,\n선택,\n성명,\n전화번호"), side);
+    excelHint->setObjectName(QStringLiteral("lblExcelHint"));
+    buttons->addWidget(excelHint);
+    buttons->addSpacing(12);
+    buttons->addWidget(button(QStringLiteral("텍스트 파일"), "btnOPenText", side));
+    auto *textHint = new QLabel(QStringLiteral("형식:\n성명:전화번호;\n(콜론, 쎄미콜론)"), side);
+    textHint->setObjectName(QStringLiteral("lblTextHint"));
+    buttons->addWidget(textHint);
+    buttons->addStretch(1);
+    gridRow->addLayout(buttons);
+    box->addLayout(gridRow, 1);
+
+    m_progress = new QProgressBar(side);
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximum(1);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    box->addWidget(m_progress);
+    return side;
+}
+
+void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
+{
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar"));
+    m_status->setSizeGripEnabled(false);
+    const QString texts[4] = {
+        QStringLiteral("DLL 실패"), // no SMS library loaded by this screen yet
+        QStringLiteral("환불/해지 문의 : 1544-0000(빌록스)"),
+        QStringLiteral("예약/기타 : 예약 확인/취소 , 정보수정등 (분류항목 개인으로 선택하세요)"),
+        QStringLiteral("단가 : SMS = 19원,  LMS = 50원 (2015.02월 기준)")};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(texts[i], m_status);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    outer->addWidget(m_status);
+}
+
+void TFrmBilox::fillSymbolGrid()
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 10; ++c)
+            m_symbols->setItem(r, c, item(QString::fromUtf8(Symbols[r][c]), Qt::AlignCenter));
+}
+
+void TFrmBilox::setGridLayout(Layout layout)
+{
+    m_layout = layout;
+    const QStringList &headings = layout == FullLayout ? FullHeadings : ImportedHeadings;
+    m_grid->setColumnCount(int(headings.size()));
+    m_grid->setHorizontalHeaderLabels(headings);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_grid->setColumnWidth(0, 44);
+    m_grid->setColumnWidth(1, 40);
+    m_grid->setColumnWidth(2, 80);
+    if (layout == FullLayout) {
+        // One heading over the three number cells: the middle one carries it.
+        for (int c = 3; c <= 5; ++c)
+            m_grid->setColumnWidth(c, c == 4 ? 64 : 48);
+        for (int c = 6; c <= 9; ++c)
+            m_grid->setColumnWidth(c, c == 8 ? 92 : 66);
+    } else {
+        m_grid->setColumnWidth(3, 120);
+    }
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+// Number, ticked box, empty name and first number cell, "준비" in the last column.
+void TFrmBilox::initRow(int row)
+{
+    m_grid->setItem(row, 0, item(QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter));
+    auto *check = item(QString(), Qt::AlignCenter);
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    check->setCheckState(Qt::Checked);
+    m_grid->setItem(row, 1, check);
+    m_grid->setItem(row, 2, item(QString()));
+    m_grid->setItem(row, 3, item(QString()));
+    m_grid->setItem(row, m_grid->columnCount() - 1, item(Ready));
+}
+
+void TFrmBilox::btnAddClick()
+{
+    if (m_grid->rowCount() == 1) {
+        m_grid->setHorizontalHeaderLabels(m_layout == FullLayout ? FullHeadings : ImportedHeadings);
+        if (!isTicked(0)) {
+            initRow(0);
+            return;
+        }
+    }
+    const int row = m_grid->rowCount();
+    m_grid->insertRow(row);
+    initRow(row);
+}
+
+void TFrmBilox::btnDeleteClick()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    if (m_grid->rowCount() == 1) {
+        // The grid always keeps one data row: the last one is emptied instead of removed.
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            delete m_grid->takeItem(0, c);
+        return;
+    }
+    m_grid->removeRow(row);
+    renumberFrom(row);
+}
+
+void TFrmBilox::renumberFrom(int row)
+{
+    for (int r = row; r < m_grid->rowCount(); ++r)
+        if (auto *it = m_grid->item(r, 0))
+            it->setText(QString::number(r + 1));
+}
+
+void TFrmBilox::LoadCustList(const QList<Recipient> &list)
+{
+    m_grid->clearContents();
+    m_grid->setRowCount(1);
+    setGridLayout(FullLayout);
+    // A club's whole mailing list is tens of thousands of rows: size the grid once and paint
+    // once at the end, instead of a row insert and a repaint per recipient.
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(int(list.size()) + 1);
+    // The rows exist already; the view learns of their texts by one repaint, not per cell.
+    std::optional<QSignalBlocker> quiet(std::in_place, m_grid->model());
+    m_progress->setRange(0, qMax(1, int(list.size()) - 1));
+    m_progress->setValue(0);
+
+    const auto dayText = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("MM월dd일")) : QString(); };
+    int added = 0;
+    for (const Recipient &r : list) {
+        m_progress->setValue(qMin(m_progress->value() + 1, m_progress->maximum()));
+        const QString number = Phone::digits(r.mobile);
+        if (number.size() < 10 || !number.startsWith(QLatin1String("01")))
+            continue;
+        const QString name = r.name.trimmed().isEmpty() ? QStringLiteral("고객") : r.name.trimmed();
+        const int row = added;
+        m_grid->setItem(row, 0, item(QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter));
+        auto *check = item(QString(), Qt::AlignCenter);
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        check->setCheckState(Qt::Checked);
+        m_grid->setItem(row, 1, check);
+        m_grid->setItem(row, 2, item(name));
+        m_grid->setItem(row, 3, item(number.left(3), Qt::AlignCenter));
+        m_grid->setItem(row, 4, item(number.mid(3, number.size() - 7), Qt::AlignCenter));
+        m_grid->setItem(row, 5, item(number.right(4), Qt::AlignCenter));
+        m_grid->setItem(row, 6, item(dayText(r.birthday), Qt::AlignCenter));
+        m_grid->setItem(row, 7, item(dayText(r.anniversary), Qt::AlignCenter));
+        m_grid->setItem(row, 8, item(r.reservation.isValid()
+                                         ? r.reservation.toString(QStringLiteral("MM.dd. hh:mm"))
+                                         : QString(), Qt::AlignCenter));
+        m_grid->setItem(row, 9, item(dayText(r.endDay), Qt::AlignCenter));
+        m_grid->setItem(row, 10, item(Ready));
+        ++added;
+    }
+    quiet.reset();
+    m_progress->setValue(0);
+    // The trailing empty row stays only when nobody was added.
+    m_grid->setRowCount(qMax(added, 1));
+    m_grid->setUpdatesEnabled(true);
+    m_grid->viewport()->update();
+    m_dspTotal->setValue(added);
+}
+
+int TFrmBilox::dataRowCount() const
+{
+    return m_grid->rowCount();
+}
+
+QString TFrmBilox::cellText(int row, int col) const
+{
+    const auto *it = m_grid->item(row, col);
+    return it ? it->text() : QString();
+}
+
+bool TFrmBilox::isTicked(int row) const
+{
+    const auto *it = m_grid->item(row, 1);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TFrmBilox::tickAll(int mode)
+{
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        auto *it = m_grid->item(r, 1);
+        if (!it)
+            continue;
+        const bool on = mode == 2 ? it->checkState() != Qt::Checked : mode == 1;
+        it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+int TFrmBilox::messageType() const
+{
+    return m_gubun->checkedId();
+}
+
+void TFrmBilox::setBalance(qint64 janpay, qint64 danga)
+{
+    m_janpay = janpay;
+    m_danga = danga;
+    m_dspTotalJanpay->setValue(janpay);
+    messageChanged();
+}
+
+void TFrmBilox::messageChanged()
+{
+    QString text = m_edtMessage->toPlainText();
+    if (text.size() > MaxMessage) {
+        text.truncate(MaxMessage);
+        const QSignalBlocker block(m_edtMessage);
+        m_edtMessage->setPlainText(text);
+        m_edtMessage->moveCursor(QTextCursor::End);
+    }
+    const int bytes = Cp949::byteLength(text);
+    m_dspLen->setText(QStringLiteral("%1/%2").arg(bytes).arg(MaxMessage));
+    if (bytes <= SmsBytes) {
+        m_gubun->button(Sms)->setChecked(true);
+        if (m_janpay > 0 && m_danga > 0)
+            m_dspJanCount->setValue(m_janpay / m_danga);
+    } else {
+        m_gubun->button(Lms)->setChecked(true);
+        if (m_janpay > 0)
+            m_dspJanCount->setValue(m_janpay / LmsPrice);
+    }
+}
+
+void TFrmBilox::symbolClicked(int row, int col)
+{
+    if (row < 0 || row >= 4 || col < 0 || col >= 10)
+        return;
+    const QString add = row == 0 && col < 5 ? QString::fromUtf8(Placeholders[col])
+                                             : QString::fromUtf8(Symbols[row][col]);
+    m_edtMessage->moveCursor(QTextCursor::End);
+    m_edtMessage->insertPlainText(add);
+    // Placeholders grow when filled in, so the type follows the character count here.
+    const bool sms = m_edtMessage->toPlainText().size() * 2 <= SmsBytes;
+    m_gubun->button(sms ? Sms : Lms)->setChecked(true);
+}
+
+void TFrmBilox::readSettings()
+{
+    const IniFile ini(m_iniFile);
+    m_edtUserId->setText(ini.value(Section, QStringLiteral("USERID")).value_or(QString()));
+    bool okLeft = false, okTop = false;
+    int left = ini.value(Section, QStringLiteral("LEFT")).value_or(QString()).trimmed().toInt(&okLeft);
+    int top = ini.value(Section, QStringLiteral("TOP")).value_or(QString()).trimmed().toInt(&okTop);
+    move(okLeft ? left : 100, okTop ? top : 300);
+}
+
+void TFrmBilox::writeSettings()
+{
+    IniFile ini(m_iniFile);
+    ini.setValue(Section, QStringLiteral("USERID"), m_edtUserId->text());
+    ini.setValue(Section, QStringLiteral("LEFT"), QString::number(x()));
+    ini.setValue(Section, QStringLiteral("TOP"), QString::number(y()));
+    ini.save();
+}
+
+void TFrmBilox::closeEvent(QCloseEvent *event)
+{
+    writeSettings();
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+void TFrmBilox::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not close the working screen; "닫기" does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Id and password: Up and Down move between the fields; Enter in the id goes on to the
+// password (Enter in the password is the login).
+bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_edtUserId || watched == m_edtPassword)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Down || (enter && watched == m_edtUserId)) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
