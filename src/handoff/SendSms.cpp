@@ -65,11 +65,12 @@ QString joinFields(const QStringList &fields)
     return clean.join(QLatin1Char(';'));
 }
 
+// Keys and clicks wait until the hand-off is over, so no command starts in the middle of it.
 void pause(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace

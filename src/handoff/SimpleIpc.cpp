@@ -37,7 +37,8 @@ bool answers(const QString &socketName, int timeoutMs)
     return ok;
 }
 
-// Waits in a local event loop, so that an endpoint of this very thread can answer.
+// Waits in a local event loop, so that an endpoint of this very thread can answer. Keys and
+// clicks wait too: the desk must not start another command in the middle of a hand-off.
 bool waitFor(const std::function<bool()> &done, QLocalSocket *socket, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -50,7 +51,7 @@ bool waitFor(const std::function<bool()> &done, QLocalSocket *socket, int timeou
         QTimer::singleShot(qMin(left, 50), &loop, &QEventLoop::quit);
         QObject::connect(socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
         QObject::connect(socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return true;
 }
