@@ -327,6 +327,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "sms-gateway-sim/1"
     timeout = 30  # a client that never finishes its body must not hold a thread forever
+    disable_nagle_algorithm = True  # headers and body go out in two writes; no 40 ms stall per call
 
     def log_message(self, fmt, *args):
         if self.server.verbose:
