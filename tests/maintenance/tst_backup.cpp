@@ -20,6 +20,11 @@
 
 namespace {
 
+QString absoluteProbe()
+{
+    return QDir::tempPath() + QStringLiteral("/corvane-restore-probe-%1").arg(QCoreApplication::applicationPid());
+}
+
 const QDateTime Moment(QDate(2015, 10, 14), QTime(9, 5, 7));
 
 // python3's zipfile as an independent reader and writer of archives.
@@ -307,7 +312,8 @@ void TestBackup::badArchiveLeavesDataAlone_data()
     QTest::addColumn<int>("status");
     const int unpack = int(Restore::Status::UnpackFailed);
     QTest::newRow("parent folder") << "../x" << unpack;
-    QTest::newRow("absolute") << "/tmp/x" << unpack;
+    // A name of this run only, so that a file another program left there cannot pass for ours.
+    QTest::newRow("absolute") << absoluteProbe() << unpack;
     QTest::newRow("backslash") << "..\\x" << unpack;
     QTest::newRow("drive") << "C:x" << unpack;
     QTest::newRow("sub-folder") << "sub/x" << unpack;
@@ -362,7 +368,7 @@ void TestBackup::badArchiveLeavesDataAlone()
     // Nothing written outside the backup folder: no stray entry, no folder left beside the data.
     QCOMPARE(QDir(home.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("Backup"), QStringLiteral("Corvane.ini"), QStringLiteral("Data")}));
-    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x")) || kind != QLatin1String("/tmp/x"));
+    QVERIFY(kind != absoluteProbe() || !QFileInfo::exists(kind));
     QVERIFY(QFileInfo::exists(r.safetyArchive));
     // The store is still open and usable.
     QCOMPARE(names(home.db()), QStringList{QStringLiteral("김철수")});
