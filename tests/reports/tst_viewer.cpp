@@ -66,6 +66,19 @@ void setCurrent(TFrmAnalyze &v, int row, const QString &field)
     v.grid()->setCurrentIndex(v.model()->index(row, v.model()->column(field)));
 }
 
+
+// Calls back once a modal window of type T is up and holds the keyboard focus (polling, so a
+// slow machine only waits longer).
+template <typename T> void whenModal(std::function<void(T *)> then, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [then, triesLeft] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (w && w->isAncestorOf(QApplication::focusWidget()))
+            then(w);
+        else if (triesLeft > 0)
+            whenModal<T>(then, triesLeft - 1);
+    });
+}
 } // namespace
 
 void TstViewer::periodDialogOffersTheMonthAndCancelRunsNothing()
@@ -112,9 +125,8 @@ void TstViewer::keyboardAloneRunsAReportAndLeavesIt()
         QWidget *dlg = QApplication::activeModalWidget();
         QVERIFY(qobject_cast<TFrmPeriod *>(dlg));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTimer::singleShot(50, [&] {
-            auto *v = qobject_cast<TFrmAnalyze *>(QApplication::activeModalWidget());
-            QVERIFY(v);
+        // The viewer opens after the report ran; on a busy machine that takes a while.
+        whenModal<TFrmAnalyze>([&](TFrmAnalyze *v) {
             caption = v->windowTitle();
             count = v->countLabel()->text();
             period = v->periodLabel()->text();
