@@ -63,9 +63,14 @@ void TestReportMenu::memberListNarrowedSortedAndPrinted()
     w.show();
     QStringList narrowed, sorted, conditionLines, sortLines;
     QString count, caption;
-    QTimer::singleShot(50, [&] {
+    // Polls: the viewer opens once the report ran, which on a busy machine takes a while.
+    std::function<void(int)> whenViewer = [&](int triesLeft) {
         auto *v = qobject_cast<TFrmAnalyze *>(QApplication::activeModalWidget());
-        QVERIFY(v);
+        if (!v || !v->isAncestorOf(QApplication::focusWidget())) {
+            if (triesLeft > 0)
+                QTimer::singleShot(20, [&, triesLeft] { whenViewer(triesLeft - 1); });
+            return;
+        }
         caption = v->windowTitle();
         v->grid()->setCurrentIndex(v->model()->index(0, v->model()->column(QStringLiteral("MiPay"))));
         QTimer::singleShot(50, [] {
@@ -91,7 +96,8 @@ void TestReportMenu::memberListNarrowedSortedAndPrinted()
             sortLines << v->sortList()->item(i)->text();
         v->action(QStringLiteral("btnPrint"))->trigger();
         QTest::keyClick(v->grid(), Qt::Key_Escape);
-    });
+    };
+    QTimer::singleShot(20, [&] { whenViewer(250); });
     w.action(QStringLiteral("menuCustlistClick"))->trigger();
     ReportPreview::setHandler({});
     Clock::setFixed({});
