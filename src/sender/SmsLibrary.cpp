@@ -81,9 +81,10 @@ void BiloxLibraryBase::setDownloadOffer(DownloadOffer offer) { downloadOffer() =
 
 BiloxLibraryBase::BiloxLibraryBase(const char *baseName) : m_baseName(QString::fromLatin1(baseName)) {}
 
+// Derived classes unload first; isLoaded() of QLibrary would also see another instance's load.
 BiloxLibraryBase::~BiloxLibraryBase()
 {
-    if (m_lib.isLoaded())
+    if (m_loaded)
         m_lib.unload();
 }
 
@@ -100,6 +101,9 @@ bool BiloxLibraryBase::tryLoad(const QString &dir)
 {
     // The full file name, so that only the program directory's copy is ever taken.
     m_lib.setFileName(QDir(dir).filePath(fileName()));
+    // Both send screens may hold the same library; Qt 6.4 unmaps it on the first holder's
+    // unload, which would leave the other's entry points dangling. It stays mapped instead.
+    m_lib.setLoadHints(QLibrary::PreventUnloadHint);
     if (!m_lib.load())
         return false;
     if (!resolveEntries()) {
