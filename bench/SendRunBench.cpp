@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <curl/curl.h>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -51,6 +53,13 @@ private:
     QList<bool> m_ticks;
 };
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 size_t collect(char *data, size_t size, size_t count, void *user)
 {
     static_cast<std::string *>(user)->append(data, size * count);
@@ -79,6 +88,18 @@ std::string post(CURL *reuse, const std::string &url, const std::string &body)
     return out;
 }
 
+std::string get(const std::string &url)
+{
+    CURL *curl = curl_easy_init();
+    std::string out;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return out;
+}
+
 std::string bytes(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -92,6 +113,7 @@ double replay(const std::string &base, const QJsonArray &calls, bool keepAlive, 
     *failures = 0;
     QElapsedTimer t;
     t.start();
+    const double cpu0 = threadCpuMs();
     for (const auto &c : calls) {
         const QString path = c.toObject().value("path").toString();
         QJsonObject body = c.toObject().value("body").toObject();
@@ -105,6 +127,8 @@ double replay(const std::string &base, const QJsonArray &calls, bool keepAlive, 
             ++*failures;
     }
     const double ms = t.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("SENDRUN_CPU"))
+        std::fprintf(stderr, "replay cpu %.0f ms of %.0f\n", threadCpuMs() - cpu0, ms);
     if (curl)
         curl_easy_cleanup(curl);
     return ms;
@@ -145,55 +169,67 @@ int sendRunBench(const QString &simulator, int count)
     }
     SilentPrompter prompter;
     Prompter::install(&prompter);
-    ListGrid grid(count);
-    SendRun run(grid, sms, mms);
-    SendRequest req;
-    req.message = QStringLiteral("{{성명}}님, 회원권이 {{만료}}에 끝납니다. 코르베인 짐");
-    req.id = QStringLiteral("bench");
-    req.senderName = QStringLiteral("코르베인 짐");
-    req.sender = {QStringLiteral("010"), QStringLiteral("1234"), QStringLiteral("5678")};
-    req.date = QDate(2026, 12, 14);
-    req.time = QStringLiteral("09:00");
-    req.balance = balance;
-    req.price = 19;
-    req.possible = balance / 19;
+    // One group send over a fresh grid; the gateway is reset so every round starts alike.
+    const auto sendOnce = [&](double *ms) {
+        control("/sim/reset", QJsonObject{{"all", true}});
+        control("/sim/config", account);
+        ListGrid grid(count);
+        SendRun run(grid, sms, mms);
+        SendRequest req;
+        req.message = QStringLiteral("{{성명}}님, 회원권이 {{만료}}에 끝납니다. 코르베인 짐");
+        req.id = QStringLiteral("bench");
+        req.senderName = QStringLiteral("코르베인 짐");
+        req.sender = {QStringLiteral("010"), QStringLiteral("1234"), QStringLiteral("5678")};
+        req.date = QDate(2026, 12, 14);
+        req.time = QStringLiteral("09:00");
+        req.balance = balance;
+        req.price = 19;
+        req.possible = balance / 19;
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        const SendRun::Outcome outcome = run.run(req);
+        *ms = t.nsecsElapsed() / 1e6;
+        if (qEnvironmentVariableIsSet("SENDRUN_CPU"))
+            std::fprintf(stderr, "run cpu %.0f ms of %.0f\n", threadCpuMs() - cpu0, *ms);
+        return outcome == SendRun::Outcome::Completed;
+    };
 
-    QElapsedTimer t;
-    t.start();
-    const SendRun::Outcome outcome = run.run(req);
-    const double oursMs = t.nsecsElapsed() / 1e6;
-    Prompter::install(nullptr);
-    if (outcome != SendRun::Outcome::Completed) {
-        std::fprintf(stderr, "sendrun: the run did not complete: %s\n", qPrintable(prompter.shown.join(" / ")));
-        return 1;
-    }
-
-    const QJsonArray calls = QJsonDocument::fromJson(QByteArray::fromStdString(
-        [&] { CURL *c = curl_easy_init(); std::string out;
-              curl_easy_setopt(c, CURLOPT_URL, (url + "/sim/calls").c_str());
-              curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-              curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
-              curl_easy_perform(c); curl_easy_cleanup(c); return out; }())).array();
-
-    control("/sim/reset", QJsonObject{{"all", true}});
-    control("/sim/config", account);
+    // Rounds alternate between the run and the bare replays, so that a busy moment of the
+    // shared machine does not fall on one side only; the best round of each counts.
+    double oursMs = 1e300, freshMs = 1e300, keptMs = 1e300;
     int failFresh = 0, failKept = 0;
-    const double freshMs = replay(url, calls, false, &failFresh);
-    control("/sim/reset", QJsonObject{{"all", true}});
-    control("/sim/config", account);
-    const double keptMs = replay(url, calls, true, &failKept);
+    QJsonArray calls;
+    for (int round = 0; round < 3; ++round) {
+        double ms = 0;
+        if (!sendOnce(&ms)) {
+            std::fprintf(stderr, "sendrun: the run did not complete: %s\n", qPrintable(prompter.shown.join(" / ")));
+            return 1;
+        }
+        oursMs = std::min(oursMs, ms);
+        if (calls.isEmpty())
+            calls = QJsonDocument::fromJson(QByteArray::fromStdString(get(url + "/sim/calls"))).array();
+        control("/sim/reset", QJsonObject{{"all", true}});
+        control("/sim/config", account);
+        if (round == 0) // a new connection per request is slow and steady: once is enough
+            freshMs = replay(url, calls, false, &failFresh);
+        control("/sim/reset", QJsonObject{{"all", true}});
+        control("/sim/config", account);
+        keptMs = std::min(keptMs, replay(url, calls, true, &failKept));
+    }
+    Prompter::install(nullptr);
 
     sim.kill();
     sim.waitForFinished(5000);
     const double per = 1000.0 / count;
-    std::printf("send run of %d SMS against the gateway simulator on 127.0.0.1 (%lld calls)\n",
+    std::printf("send run of %d SMS against the gateway simulator on 127.0.0.1 (%lld calls; best of 3)\n",
                 count, qlonglong(calls.size()));
-    std::printf("%-46s %10s %12s %8s\n", "", "total ms", "per msg us", "ratio");
-    std::printf("%-46s %10.0f %12.0f %8s\n", "send run (SendRun + libbilox)", oursMs, oursMs * per, "");
-    std::printf("%-46s %10.0f %12.0f %8.2f\n", "bare POSTs, new connection each (libcurl)", freshMs,
-                freshMs * per, oursMs / freshMs);
-    std::printf("%-46s %10.0f %12.0f %8.2f\n", "bare POSTs, one kept-alive connection (libcurl)", keptMs,
+    std::printf("%-50s %10s %12s %8s\n", "", "total ms", "per msg us", "ratio");
+    std::printf("%-50s %10.0f %12.0f %8s\n", "send run (SendRun + libbilox)", oursMs, oursMs * per, "");
+    std::printf("%-50s %10.0f %12.0f %8.2f\n", "bare POSTs, one kept-alive connection (libcurl)", keptMs,
                 keptMs * per, oursMs / keptMs);
+    std::printf("%-50s %10.0f %12.0f %8.2f\n", "bare POSTs, new connection each (libcurl)", freshMs,
+                freshMs * per, oursMs / freshMs);
     if (failFresh || failKept)
         std::printf("replayed sends not accepted: %d / %d\n", failFresh, failKept);
     return 0;
