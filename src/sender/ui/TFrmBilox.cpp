@@ -739,8 +739,9 @@ bool TFrmBilox::btnLogInClick()
     m_btnLogIn->setEnabled(false);
     m_btnSend->setEnabled(true);
     // Every group send is a reservation; 0.02 day (28.8 minutes) ahead leaves time to write.
+    // Its date, not today's: after 23:31 the preset falls on the next day.
     const QDateTime ahead = Clock::now().addMSecs(qint64(0.02 * 24 * 3600 * 1000));
-    m_edtDate->setDate(Clock::today());
+    m_edtDate->setDate(ahead.date());
     m_edtTime->setText(ahead.toString(QStringLiteral("hh:mm")));
     return true;
 }
