@@ -1,12 +1,16 @@
 #pragma once
 
 #include "handoff/Recipients.h"
+#include "sender/MsgList.h"
+#include "sender/SmsLibrary.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QButtonGroup;
+class QDateEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +44,51 @@ public:
     // "명단 추가" and "명단 삭제".
     void btnAddClick();
     void btnDeleteClick();
+
+    // "로그인" (also Enter in the password field) and "잔액 조회"; true when the service
+    // answered with success. The balance query is what a send run calls to refresh the balance
+    // and the possible count.
+    bool btnLogInClick();
+    bool btnJanpayClick();
+    // "전송": the send run fills this in.
+    void btnSendClick();
+
+    // Imports replace the grid (imported layout); false with a message and the grid unchanged
+    // when the file cannot be read. The Click handlers ask for the file first.
+    void btnOpenExcelClick();
+    void btnOPenTextClick();
+    bool importExcel(const QString &path);
+    bool importText(const QString &path);
+    // "명단 저장": the grid as an .xls workbook.
+    void MenuSaveClick();
+    bool saveList(const QString &path);
+
+    // Saved messages.
+    void btnAddEmoticonClick();
+    void btnDelEmoticonClick();
+    void useSavedMessage(int row); // the list's double click
+    const QList<SavedMessage> &savedMessages() const { return m_saved; }
+
+    // Web pages on the SMS company's server; the address is talvern.ini [Gateway] Web.
+    void btnChargeClick();
+    void BtnReportClick();
+    void btnYeyakClick();
+    void btnRegClick();
+    QString webAddress() const;
+
+    // What a send run reads.
+    QString messageText() const;
+    QString userId() const;
+    QString senderName() const;
+    QStringList senderParts() const;
+    QDate reservationDate() const;
+    QString reservationTime() const; // "hh:mm"
+    SmsLibrary &smsLibrary() { return m_sms; }
+    QTableWidget *grid() const { return m_grid; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *sendButton() const { return m_btnSend; }
+    // The result column (the last one) of data row row (0-based).
+    void setRowResult(int row, const QString &text);
 
     Layout layout() const { return m_layout; }
     int messageType() const;
@@ -77,11 +126,24 @@ private:
     void tickAll(int mode); // 0 untick, 1 tick, 2 invert
     void readSettings();
     void writeSettings();
+    void updateJanCount();
+    bool libraryReady();
+    void alert(const QString &text, const QString &title = QStringLiteral("알림"));
+    void loadSavedMessages();
+    void saveSavedMessages();
+    void showSavedMessages();
+    void fillImported(const QList<QStringList> &rows);
+    void openPage(const QString &path, const QString &caption, bool needsId);
 
     QString m_iniFile;
     Layout m_layout = FullLayout;
     qint64 m_janpay = 0;
     qint64 m_danga = 0;
+    SmsLibrary m_sms;
+    QList<SavedMessage> m_saved;
+    bool m_savedWritable = true; // false while an unreadable msglist.db could not be moved aside
+    bool m_closedOnce = false;
+    QString URL; // the page opened last
 
     QLineEdit *m_edtUserId = nullptr;
     QLineEdit *m_edtPassword = nullptr;
@@ -92,6 +154,10 @@ private:
     QLineEdit *m_edtSenderTel[3] = {};
     QPlainTextEdit *m_edtMessage = nullptr;
     QLabel *m_dspLen = nullptr;
+    QDateEdit *m_edtDate = nullptr;
+    QLineEdit *m_edtTime = nullptr;
+    QLineEdit *m_edtTitle = nullptr;
+    QTableWidget *m_dbGrid = nullptr;
     QButtonGroup *m_gubun = nullptr;
     QPushButton *m_btnSend = nullptr;
     TNumIntEdit *m_dspTotal = nullptr;
