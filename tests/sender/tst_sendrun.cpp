@@ -1,15 +1,24 @@
 // Group send runs against the real SMS libraries and the gateway simulator: what the gateway
 // receives, what every grid row shows, and which messages the user sees.
 #include "ScriptedPrompter.h"
+#include "TestHome.h"
 #include "sender/SendRun.h"
 #include "sender/SmsLibrary.h"
+#include "sender/ui/TFrmBilox.h"
+#include "sender/ui/TNumIntEdit.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -136,6 +145,26 @@ class TestSendRun : public QObject
         if (current)
             h.progressed = [current](int cur, int) { current->append(cur); };
         return h;
+    }
+
+    // The group screen in a program folder holding both libraries, logged in as demo, with
+    // ten handed-over recipients.
+    std::unique_ptr<TFrmBilox> loggedInScreen(TestHome &home)
+    {
+        for (const char *lib : {"libbilox.so", "libbiloxms.so"})
+            QFile::copy(qEnvironmentVariable("CORVANE_BIN") + "/" + lib, home.dir() + lib);
+        auto form = std::make_unique<TFrmBilox>(home.dir() + "talvern.ini");
+        QList<Recipient> list;
+        for (int n = 1; n <= 10; ++n)
+            list.append({QStringLiteral("회원%1").arg(n), QStringLiteral("010-0000-%1").arg(n, 4, 10, QLatin1Char('0')), {}, {}, {}, {}});
+        form->LoadCustList(list);
+        form->findChild<QLineEdit *>("edtUserId")->setText("demo");
+        form->findChild<QLineEdit *>("edtpassword")->setText("demo");
+        if (!form->btnLogInClick())
+            return nullptr;
+        form->findChild<QPlainTextEdit *>("edtMessage")->setPlainText(QStringLiteral("{{성명}}님 안녕하세요"));
+        form->show();
+        return form;
     }
 
 private slots:
@@ -464,6 +493,64 @@ private slots:
         QVERIFY(prompter.shown.contains(QStringLiteral("전송 요청이 중단 되었습니다.")));
     }
 
+    // "전송" on the screen: the run writes each row's result, the counters follow it, and the
+    // button stays off after the run.
+    void screenSendsTheTickedRows()
+    {
+        post("/sim/config", QJsonObject{{"refuse", QJsonObject{{"01000000003", 90}}}});
+        TestHome home(false);
+        ScriptedPrompter prompter;
+        prompter.answers = {true};
+        auto form = loggedInScreen(home);
+        QVERIFY(form);
+        auto *send = form->findChild<QPushButton *>("btnSend");
+        QVERIFY(send->isEnabled());
+        post("/sim/reset");
+
+        QTest::mouseClick(send, Qt::LeftButton);
+
+        QCOMPARE(prompter.last(), QStringLiteral("전송 요청 완료"));
+        QCOMPARE(form->findChild<TNumIntEdit *>("dspCurrent")->value(), 10);
+        QCOMPARE(form->findChild<TNumIntEdit *>("dspTotal")->value(), 10);
+        QCOMPARE(form->findChild<QProgressBar *>("ProgressBar")->value(), 10);
+        QCOMPARE(form->cellText(2, 10), QStringLiteral("거부"));
+        for (int r : {0, 1, 3, 9}) {
+            QCOMPARE(form->cellText(r, 10), QStringLiteral("성공"));
+            QVERIFY(!form->isTicked(r));
+        }
+        QCOMPARE(calls("/v1/sms/send").size(), 10);
+        QVERIFY(!send->isEnabled());
+        // The stored balance is shown again: 9 messages at 19 won.
+        QCOMPARE(form->findChild<TNumIntEdit *>("dspTotalJanpay")->value(), 10000);
+    }
+
+    // Esc while sending: the window takes the key between two messages and the run ends like
+    // a "No", the rows not yet sent still ticked and ready.
+    void escapeStopsTheRunningSend()
+    {
+        TestHome home(false);
+        ScriptedPrompter prompter;
+        auto form = loggedInScreen(home);
+        QVERIFY(form);
+        post("/sim/config", QJsonObject{{"delayMs", 40}});
+        post("/sim/reset");
+        QTimer::singleShot(150, form.get(), [&] {
+            QVERIFY(form->isSending());
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        });
+
+        QTest::mouseClick(form->findChild<QPushButton *>("btnSend"), Qt::LeftButton);
+
+        QVERIFY(!form->isSending());
+        QVERIFY(prompter.shown.contains(QStringLiteral("전송 요청이 중단 되었습니다.")));
+        const int sent = int(calls("/v1/sms/send").size());
+        QVERIFY2(sent >= 1 && sent < 10, qPrintable(QString::number(sent)));
+        QCOMPARE(form->cellText(sent - 1, 10), QStringLiteral("성공"));
+        QCOMPARE(form->cellText(sent, 10), QStringLiteral("준비"));
+        QVERIFY(form->isTicked(sent));
+        QCOMPARE(form->findChild<TNumIntEdit *>("dspCurrent")->value(), sent);
+    }
+
     // A short balance is asked again before it refuses; a long SMS text turns the type to LMS.
     void balanceAndTypeChecks()
     {
@@ -490,5 +577,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSendRun)
+QTEST_MAIN(TestSendRun)
 #include "tst_sendrun.moc"

@@ -20,6 +20,8 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -277,6 +279,11 @@ QWidget *TFrmBilox::buildLeftPanel()
     m_btnSend->setMinimumHeight(36);
     connect(m_btnSend, &QPushButton::clicked, this, &TFrmBilox::btnSendClick);
     box->addWidget(m_btnSend);
+    // Ends a running send after its current message; Esc does the same.
+    m_btnStop = button(QStringLiteral("중지"), "btnStop", panel);
+    m_btnStop->setEnabled(false);
+    connect(m_btnStop, &QPushButton::clicked, this, &TFrmBilox::btnStopClick);
+    box->addWidget(m_btnStop);
 
     auto *counts = new QGridLayout;
     counts->addWidget(new QLabel(QStringLiteral("전체 :"), panel), 0, 0);
@@ -642,6 +649,12 @@ void TFrmBilox::writeSettings()
 
 void TFrmBilox::closeEvent(QCloseEvent *event)
 {
+    // The run is on the stack of this window: stop it and let it finish before closing.
+    if (m_run) {
+        m_run->stop();
+        event->ignore();
+        return;
+    }
     if (!m_closedOnce) {
         m_closedOnce = true;
         saveSavedMessages();
@@ -653,8 +666,9 @@ void TFrmBilox::closeEvent(QCloseEvent *event)
 
 void TFrmBilox::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the working screen; "닫기" does.
+    // Esc does not close the working screen; "닫기" does. While sending it is "중지".
     if (event->key() == Qt::Key_Escape) {
+        btnStopClick();
         event->accept();
         return;
     }
@@ -768,6 +782,100 @@ bool TFrmBilox::btnJanpayClick()
 
 void TFrmBilox::btnSendClick()
 {
+    if (m_run)
+        return;
+    SendRequest request;
+    request.type = messageType();
+    request.message = messageText();
+    request.id = userId();
+    request.senderName = senderName();
+    request.sender = senderParts();
+    request.date = reservationDate();
+    request.time = reservationTime();
+    request.balance = m_janpay;
+    request.price = m_danga;
+    request.possible = m_dspJanCount->value();
+
+    SendRun run(*this, m_sms, m_mms);
+    SendRun::Hooks hooks;
+    hooks.started = [this](int total) {
+        m_dspTotal->setValue(total);
+        m_dspCurrent->setValue(0);
+        m_progress->setRange(0, total);
+        m_progress->setValue(0);
+    };
+    hooks.progressed = [this](int current, int done) {
+        m_dspCurrent->setValue(current);
+        m_progress->setValue(done);
+        // The counters and the row's result paint now; "중지" and Esc are read here.
+        QApplication::processEvents();
+    };
+    hooks.sendEnabled = [this](bool on) { m_btnSend->setEnabled(on); };
+    hooks.typeChanged = [this](int type) {
+        m_gubun->button(type)->setChecked(true);
+        updateJanCount();
+    };
+    hooks.balanceShown = [this](qint64 balance, qint64 price, qint64 possible) {
+        m_janpay = balance;
+        m_danga = price;
+        m_dspTotalJanpay->setValue(balance);
+        m_dspJanCount->setValue(possible);
+    };
+    hooks.busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    hooks.wait = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, ms - int(t.elapsed()));
+    };
+    run.setHooks(hooks);
+
+    // The grid stays as the run found it: no list changes while rows are being sent.
+    const QList<QWidget *> frozen = {m_grid, findChild<QWidget *>(QStringLiteral("btnAdd")),
+                                     findChild<QWidget *>(QStringLiteral("btnDelete")),
+                                     findChild<QWidget *>(QStringLiteral("btnOpenExcel")),
+                                     findChild<QWidget *>(QStringLiteral("btnOPenText"))};
+    for (QWidget *w : frozen)
+        if (w)
+            w->setEnabled(false);
+    m_btnStop->setEnabled(true);
+    m_run = &run;
+    run.run(request);
+    m_run = nullptr;
+    m_btnStop->setEnabled(false);
+    for (QWidget *w : frozen)
+        if (w)
+            w->setEnabled(true);
+}
+
+void TFrmBilox::btnStopClick()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+int TFrmBilox::columnCount() const
+{
+    return m_grid->columnCount();
+}
+
+void TFrmBilox::setCellText(int row, int col, const QString &text)
+{
+    if (auto *it = m_grid->item(row, col))
+        it->setText(text);
+    else
+        m_grid->setItem(row, col, item(text));
+}
+
+void TFrmBilox::untick(int row)
+{
+    if (auto *it = m_grid->item(row, 1))
+        it->setCheckState(Qt::Unchecked);
 }
 
 QString TFrmBilox::messageText() const { return m_edtMessage->toPlainText(); }

@@ -2,6 +2,7 @@
 
 #include "handoff/Recipients.h"
 #include "sender/MsgList.h"
+#include "sender/SendRun.h"
 #include "sender/SmsLibrary.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ class TNumIntEdit;
 
 // Talvern's group send screen: one message, optionally personalised, to a list of recipients.
 // Every control carries the object name the rest of Talvern (and the tests) look it up by.
-class TFrmBilox : public QWidget
+class TFrmBilox : public QWidget, public SendGrid
 {
     Q_OBJECT
 public:
@@ -50,8 +51,11 @@ public:
     // and the possible count.
     bool btnLogInClick();
     bool btnJanpayClick();
-    // "전송": the send run fills this in.
+    // "전송": the send run over the ticked rows. While it runs the window keeps painting, and
+    // "중지" (or Esc) ends it after the current message.
     void btnSendClick();
+    void btnStopClick();
+    bool isSending() const { return m_run != nullptr; }
 
     // Imports replace the grid (imported layout); false with a message and the grid unchanged
     // when the file cannot be read. The Click handlers ask for the file first.
@@ -101,8 +105,13 @@ public:
     qint64 danga() const { return m_danga; }
 
     // The grid texts, for the send run and the checks: column col of data row row (0-based).
-    QString cellText(int row, int col) const;
-    bool isTicked(int row) const;
+    QString cellText(int row, int col) const override;
+    bool isTicked(int row) const override;
+    // The grid as the send run writes it.
+    int columnCount() const override;
+    int rowCount() const override { return dataRowCount(); }
+    void setCellText(int row, int col, const QString &text) override;
+    void untick(int row) override;
 
 signals:
     void closed();
@@ -140,6 +149,8 @@ private:
     qint64 m_janpay = 0;
     qint64 m_danga = 0;
     SmsLibrary m_sms;
+    MmsLibrary m_mms;      // held only during an LMS run
+    SendRun *m_run = nullptr; // the running send, if any
     QList<SavedMessage> m_saved;
     bool m_savedWritable = true; // false while an unreadable msglist.db could not be moved aside
     bool m_closedOnce = false;
@@ -160,6 +171,7 @@ private:
     QTableWidget *m_dbGrid = nullptr;
     QButtonGroup *m_gubun = nullptr;
     QPushButton *m_btnSend = nullptr;
+    QPushButton *m_btnStop = nullptr;
     TNumIntEdit *m_dspTotal = nullptr;
     TNumIntEdit *m_dspCurrent = nullptr;
     QCheckBox *m_cbEmbedBr = nullptr;
