@@ -108,16 +108,9 @@ SendRun::Prepared SendRun::prepare(const SendRequest &request)
             m_records.clear();
             return Prepared::Stop;
         }
-        // The name is required: a nameless row would otherwise fail the run half-way.
-        const QString name = m_grid.cellText(row, 2);
-        if (name.trimmed().isEmpty()) {
-            sayError(QStringLiteral("[") + rowText + QStringLiteral("] 번 고객 성명이 없습니다."));
-            m_records.clear();
-            return Prepared::Stop;
-        }
         SendRecord rec;
         rec.row = row;
-        rec.name = name;
+        rec.name = m_grid.cellText(row, 2);
         rec.message = message;
         if (full) {
             for (int i = 0; i < 3; ++i)
@@ -138,6 +131,12 @@ SendRun::Prepared SendRun::prepare(const SendRequest &request)
             m_grid.setCellText(row, resultCol, QStringLiteral("중복"));
             m_grid.untick(row);
             continue;
+        }
+        // Every record needs a name: refused here, before anything is sent, naming the row.
+        if (rec.name.trimmed().isEmpty()) {
+            sayError(QStringLiteral("[") + rowText + QStringLiteral("] 번 고객 성명이 없습니다."));
+            m_records.clear();
+            return Prepared::Stop;
         }
         phones.insert(rec.phone);
         m_records.append(rec);

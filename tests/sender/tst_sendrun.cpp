@@ -320,6 +320,9 @@ private slots:
         QTest::newRow("full, same number twice") << 11
             << QList<QStringList>{{"가", "010", "1111", "2222"}, {"나", "010", "1111", "2222"}, {"다", "010", "1111", "3333"}}
             << QStringList{"성공", "중복", "성공"} << QStringList{"01011112222", "01011113333"};
+        QTest::newRow("nameless repeat is only marked") << 11
+            << QList<QStringList>{{"가", "010", "1111", "2222"}, {"", "010", "1111", "2222"}}
+            << QStringList{"성공", "중복"} << QStringList{"01011112222"};
         QTest::newRow("imported, duplicate and unsplittable") << 5
             << QList<QStringList>{{"가", "010-1111-2222"}, {"나", "01011112222"}, {"다", "12345"}, {"라", "011 222 3333"}}
             << QStringList{"성공", "중복", "불가", "성공"} << QStringList{"01011112222", "0112223333"};
