@@ -6,6 +6,7 @@
 //   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
 //   corvane-bench archive DIR                   backup and restore's unpack against zip/unzip
 //   corvane-bench handoff DIR                   custlist.db of every member, written and loaded into Talvern's grid
+//   corvane-bench sendrun [COUNT]               a group send of COUNT (10,000) SMS to the gateway simulator
 
 #include "Archive.h"
 #include "ClubGenerator.h"
@@ -13,6 +14,7 @@
 #include "Floor.h"
 #include "Handoff.h"
 #include "Operations.h"
+#include "SendRunBench.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
@@ -117,6 +119,11 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 2 && args[1] == QLatin1String("sendrun")) {
+        const QString sim = qEnvironmentVariable("CORVANE_SOURCE", QStringLiteral(CORVANE_SOURCE_DIR))
+                            + QStringLiteral("/tools/sms-gateway-sim.py");
+        return sendRunBench(sim, args.size() >= 3 ? qMax(1, args[2].toInt()) : 10000);
+    }
     if (args.size() >= 3 && args[1] == QLatin1String("handoff"))
         return handoffBench(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("generate")) {
@@ -148,6 +155,6 @@ int main(int argc, char *argv[])
         return archiveOne(args[2], args[3], args.value(4));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT]\n");
     return 2;
 }

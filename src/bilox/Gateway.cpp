@@ -133,9 +133,30 @@ size_t collect(char *data, size_t size, size_t count, void *user)
 #ifndef _WIN32
 std::string iconvert(const char *from, const char *to, const std::string &text)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return text;
+    // Opening a converter loads tables; a send call converts a dozen strings, so each thread
+    // keeps its converters (only the two directions between UTF-8 and CP949 are ever asked).
+    struct Kept {
+        std::string from, to;
+        iconv_t cd = iconv_t(-1);
+        ~Kept() { if (cd != iconv_t(-1)) iconv_close(cd); }
+    };
+    thread_local Kept kept[2];
+    Kept *slot = nullptr;
+    for (Kept &k : kept)
+        if (k.cd != iconv_t(-1) && k.from == from && k.to == to)
+            slot = &k;
+    if (!slot) {
+        slot = kept[0].cd == iconv_t(-1) ? &kept[0] : &kept[1];
+        if (slot->cd != iconv_t(-1))
+            iconv_close(slot->cd);
+        slot->cd = iconv_open(to, from);
+        slot->from = from;
+        slot->to = to;
+        if (slot->cd == iconv_t(-1))
+            return text;
+    }
+    iconv_t cd = slot->cd;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
     std::string out;
     char *inPtr = const_cast<char *>(text.data());
     size_t inLeft = text.size();
@@ -157,7 +178,6 @@ std::string iconvert(const char *from, const char *to, const std::string &text)
             }
         }
     }
-    iconv_close(cd);
     return out;
 }
 #else
@@ -187,7 +207,19 @@ PostResult post(const char *path, const std::string &body, std::string &response
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    CURL *curl = curl_easy_init();
+    // One handle per calling thread keeps its connection to the gateway open between calls: a
+    // send run is thousands of calls, and a new TCP connection each would cost several times
+    // the request itself.
+    struct Handle {
+        CURL *curl = nullptr;
+        ~Handle() { if (curl) curl_easy_cleanup(curl); }
+    };
+    thread_local Handle kept;
+    if (!kept.curl)
+        kept.curl = curl_easy_init();
+    else
+        curl_easy_reset(kept.curl);
+    CURL *curl = kept.curl;
     if (!curl)
         return PostResult::Network;
     const std::string url = s.url + path;
@@ -207,7 +239,6 @@ PostResult post(const char *path, const std::string &body, std::string &response
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     if (rc != CURLE_OK)
         return PostResult::Network;
     return status == 200 ? PostResult::Ok : PostResult::Http;

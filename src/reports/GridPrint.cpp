@@ -1,6 +1,6 @@
 #include "GridPrint.h"
 
-#include "GridTable.h"
+#include "tableexport/GridTable.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,7 @@
 #include "sender/SenderInstance.h"
 #include "sender/TalvernEnv.h"
 #include "sender/ui/TFrmTalvern.h"
+#include "sender/ui/TalvernPrompter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     // The invisible main object decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    TalvernPrompter prompter;
+    Prompter::install(&prompter);
+
     SenderInstance instance;
     if (!instance.acquire()) {
         // A second start brings the first forward; its argument is ignored.
@@ -23,6 +27,7 @@ int main(int argc, char *argv[])
     TFrmTalvern main(app.arguments().mid(1));
     if (!main.ok()) {
         qCritical("%s", qPrintable(main.errorText()));
+        Prompter::current().error(main.errorText());
         return 1;
     }
     QObject::connect(&instance, &SenderInstance::activateRequested, &main, &TFrmTalvern::bringToFront);

@@ -1,9 +1,9 @@
 // Every export type written and read back by an independent reader.
 #include "ScriptedPrompter.h"
 
-#include "reports/BiffWriter.h"
-#include "reports/GridTable.h"
-#include "reports/TableExport.h"
+#include "tableexport/BiffWriter.h"
+#include "tableexport/GridTable.h"
+#include "tableexport/TableExport.h"
 #include "reports/ui/ExportDialog.h"
 
 #include <QDir>

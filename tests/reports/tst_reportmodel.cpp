@@ -3,7 +3,7 @@
 
 #include "core/Clock.h"
 #include "reports/GridPrint.h"
-#include "reports/GridTable.h"
+#include "tableexport/GridTable.h"
 #include "reports/ReportModel.h"
 
 #include <QProcess>

@@ -14,7 +14,7 @@
 #include "core/Clock.h"
 #include "core/Prompter.h"
 #include "datastore/GridModels.h"
-#include "reports/GridTable.h"
+#include "tableexport/GridTable.h"
 #include "reports/ui/ExportDialog.h"
 
 #include <QApplication>

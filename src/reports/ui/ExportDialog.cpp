@@ -1,7 +1,7 @@
 #include "ExportDialog.h"
 
 #include "core/Prompter.h"
-#include "reports/GridTable.h"
+#include "tableexport/GridTable.h"
 
 #include <QDir>
 #include <QFileDialog>

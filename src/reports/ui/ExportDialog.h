@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/TableExport.h"
+#include "tableexport/TableExport.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "core/ui/GridColumns.h"
 #include "reports/GridPrint.h"
-#include "reports/GridTable.h"
+#include "tableexport/GridTable.h"
 #include "reports/ReportMailing.h"
 #include "reports/ReportModel.h"
 #include "reports/ReportQuery.h"

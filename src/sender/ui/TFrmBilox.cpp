@@ -1,8 +1,16 @@
 #include "TFrmBilox.h"
 
+#include "TFrmNotice.h"
+#include "TFrmWeb.h"
 #include "TNumIntEdit.h"
+#include "core/Clock.h"
 #include "core/Environment.h"
 #include "core/IniFile.h"
+#include "core/Paths.h"
+#include "core/Prompter.h"
+#include "sender/ListImport.h"
+#include "tableexport/GridTable.h"
+#include "tableexport/TableExport.h"
 #include "textutil/Cp949.h"
 #include "textutil/Phone.h"
 
@@ -11,6 +19,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -138,15 +152,20 @@ TFrmBilox::TFrmBilox(const QString &iniFile, QWidget *parent)
 
     m_edtUserId->installEventFilter(this);
     m_edtPassword->installEventFilter(this);
+    m_panels[0]->setText(m_sms.load() ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
     fillSymbolGrid();
     setGridLayout(FullLayout);
     readSettings();
+    loadSavedMessages();
     btnAddClick();
     messageChanged();
     resize(1100, 680);
 }
 
-TFrmBilox::~TFrmBilox() = default;
+TFrmBilox::~TFrmBilox()
+{
+    m_sms.unload();
+}
 
 void TFrmBilox::buildTopBar(QVBoxLayout *outer)
 {
@@ -161,8 +180,11 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     m_edtPassword->setMaximumWidth(110);
     bar->addWidget(m_edtPassword);
     m_btnLogIn = button(QStringLiteral("로그인"), "btnLogIn", this);
+    connect(m_btnLogIn, &QPushButton::clicked, this, [this] { btnLogInClick(); });
     bar->addWidget(m_btnLogIn);
-    bar->addWidget(button(QStringLiteral("잔액 조회"), "btnJanpay", this));
+    auto *janpay = button(QStringLiteral("잔액 조회"), "btnJanpay", this);
+    connect(janpay, &QPushButton::clicked, this, [this] { btnJanpayClick(); });
+    bar->addWidget(janpay);
     bar->addSpacing(8);
     bar->addWidget(new QLabel(QStringLiteral("현재잔액 :"), this));
     m_dspTotalJanpay = display("dspTotalJanpay", this);
@@ -173,10 +195,15 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     m_dspJanCount->setMaximumWidth(80);
     bar->addWidget(m_dspJanCount);
     bar->addStretch(1);
-    bar->addWidget(button(QStringLiteral("요금충전"), "btnCharge", this));
-    bar->addWidget(button(QStringLiteral("전송결과"), "BtnReport", this));
-    bar->addWidget(button(QStringLiteral("예약/기타"), "btnYeyak", this));
-    bar->addWidget(button(QStringLiteral("신규가입"), "btnReg", this));
+    const auto page = [&](const QString &caption, const char *name, void (TFrmBilox::*handler)()) {
+        auto *b = button(caption, name, this);
+        connect(b, &QPushButton::clicked, this, handler);
+        bar->addWidget(b);
+    };
+    page(QStringLiteral("요금충전"), "btnCharge", &TFrmBilox::btnChargeClick);
+    page(QStringLiteral("전송결과"), "BtnReport", &TFrmBilox::BtnReportClick);
+    page(QStringLiteral("예약/기타"), "btnYeyak", &TFrmBilox::btnYeyakClick);
+    page(QStringLiteral("신규가입"), "btnReg", &TFrmBilox::btnRegClick);
     auto *quit = button(QStringLiteral("닫기"), "btnQuit", this);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     bar->addWidget(quit);
@@ -216,15 +243,15 @@ QWidget *TFrmBilox::buildLeftPanel()
 
     auto *when = new QGroupBox(QStringLiteral("발송 예약 일시"), panel);
     auto *whenRow = new QHBoxLayout(when);
-    auto *date = new QDateEdit(QDate::currentDate(), when);
-    date->setObjectName(QStringLiteral("edtDate"));
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date->setCalendarPopup(true);
-    whenRow->addWidget(date);
-    auto *time = lineEdit("edtTime", when);
-    time->setInputMask(QStringLiteral("00:00"));
-    time->setMaximumWidth(60);
-    whenRow->addWidget(time);
+    m_edtDate = new QDateEdit(Clock::today(), when);
+    m_edtDate->setObjectName(QStringLiteral("edtDate"));
+    m_edtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_edtDate->setCalendarPopup(true);
+    whenRow->addWidget(m_edtDate);
+    m_edtTime = lineEdit("edtTime", when);
+    m_edtTime->setInputMask(QStringLiteral("00:00"));
+    m_edtTime->setMaximumWidth(60);
+    whenRow->addWidget(m_edtTime);
     box->addWidget(when);
 
     auto *kind = new QGroupBox(QStringLiteral("구분"), panel);
@@ -238,6 +265,11 @@ QWidget *TFrmBilox::buildLeftPanel()
     m_gubun->addButton(sms, Sms);
     m_gubun->addButton(lms, Lms);
     sms->setChecked(true);
+    // A type chosen by hand changes what a balance buys too.
+    connect(m_gubun, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            updateJanCount();
+    });
     kindRow->addWidget(sms);
     kindRow->addWidget(lms);
     box->addWidget(kind);
@@ -245,7 +277,13 @@ QWidget *TFrmBilox::buildLeftPanel()
     m_btnSend = button(QStringLiteral("전송"), "btnSend", panel);
     m_btnSend->setEnabled(false); // until a login succeeds
     m_btnSend->setMinimumHeight(36);
+    connect(m_btnSend, &QPushButton::clicked, this, &TFrmBilox::btnSendClick);
     box->addWidget(m_btnSend);
+    // Ends a running send after its current message; Esc does the same.
+    m_btnStop = button(QStringLiteral("중지"), "btnStop", panel);
+    m_btnStop->setEnabled(false);
+    connect(m_btnStop, &QPushButton::clicked, this, &TFrmBilox::btnStopClick);
+    box->addWidget(m_btnStop);
 
     auto *counts = new QGridLayout;
     counts->addWidget(new QLabel(QStringLiteral("전체 :"), panel), 0, 0);
@@ -283,13 +321,20 @@ QWidget *TFrmBilox::buildRightSide()
 
     auto *saved = new QWidget(m_tabs);
     auto *savedBox = new QGridLayout(saved);
-    auto *title = lineEdit("edtTitle", saved);
-    title->setText(QStringLiteral("메세지 제목"));
-    title->setMaxLength(20);
-    savedBox->addWidget(title, 0, 0);
-    savedBox->addWidget(button(QStringLiteral("입력된 메세지 저장"), "btnAddEmoticon", saved), 0, 1);
-    savedBox->addWidget(button(QStringLiteral(" 메세지 삭제"), "btnDelEmoticon", saved), 0, 2);
+    m_edtTitle = lineEdit("edtTitle", saved);
+    m_edtTitle->setText(QStringLiteral("메세지 제목"));
+    m_edtTitle->setMaxLength(MsgList::TitleChars);
+    m_edtTitle->installEventFilter(this); // entering it empties it
+    savedBox->addWidget(m_edtTitle, 0, 0);
+    auto *addSaved = button(QStringLiteral("입력된 메세지 저장"), "btnAddEmoticon", saved);
+    connect(addSaved, &QPushButton::clicked, this, &TFrmBilox::btnAddEmoticonClick);
+    savedBox->addWidget(addSaved, 0, 1);
+    auto *delSaved = button(QStringLiteral(" 메세지 삭제"), "btnDelEmoticon", saved);
+    connect(delSaved, &QPushButton::clicked, this, &TFrmBilox::btnDelEmoticonClick);
+    savedBox->addWidget(delSaved, 0, 2);
     auto *list = new QTableWidget(0, 3, saved);
+    m_dbGrid = list;
+    connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { useSavedMessage(row); });
     list->setObjectName(QStringLiteral("DBGrid"));
     list->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("제목"), QStringLiteral("내용")});
     list->verticalHeader()->hide();
@@ -315,7 +360,7 @@ QWidget *TFrmBilox::buildRightSide()
     connect(m_gridMenu->addAction(QStringLiteral("전체 선택")), &QAction::triggered, this, [this] { tickAll(1); });
     connect(m_gridMenu->addAction(QStringLiteral("전체 해제")), &QAction::triggered, this, [this] { tickAll(0); });
     connect(m_gridMenu->addAction(QStringLiteral("선택 반전")), &QAction::triggered, this, [this] { tickAll(2); });
-    m_gridMenu->addAction(QStringLiteral("명단 저장"));
+    connect(m_gridMenu->addAction(QStringLiteral("명단 저장")), &QAction::triggered, this, &TFrmBilox::MenuSaveClick);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     gridRow->addWidget(m_grid, 1);
@@ -328,12 +373,16 @@ QWidget *TFrmBilox::buildRightSide()
     buttons->addWidget(add);
     buttons->addWidget(del);
     buttons->addSpacing(12);
-    buttons->addWidget(button(QStringLiteral("엑셀 파일"), "btnOpenExcel", side));
+    auto *excel = button(QStringLiteral("엑셀 파일"), "btnOpenExcel", side);
+    connect(excel, &QPushButton::clicked, this, &TFrmBilox::btnOpenExcelClick);
+    buttons->addWidget(excel);
     auto *excelHint = new QLabel(QStringLiteral("엑셀 형식:\n일련번호,\n선택,\n성명,\n전화번호"), side);
     excelHint->setObjectName(QStringLiteral("lblExcelHint"));
     buttons->addWidget(excelHint);
     buttons->addSpacing(12);
-    buttons->addWidget(button(QStringLiteral("텍스트 파일"), "btnOPenText", side));
+    auto *textFile = button(QStringLiteral("텍스트 파일"), "btnOPenText", side);
+    connect(textFile, &QPushButton::clicked, this, &TFrmBilox::btnOPenTextClick);
+    buttons->addWidget(textFile);
     auto *textHint = new QLabel(QStringLiteral("형식:\n성명:전화번호;\n(콜론, 쎄미콜론)"), side);
     textHint->setObjectName(QStringLiteral("lblTextHint"));
     buttons->addWidget(textHint);
@@ -357,7 +406,7 @@ void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
     const QString texts[4] = {
-        QStringLiteral("DLL 실패"), // no SMS library loaded by this screen yet
+        QStringLiteral("DLL 실패"), // set when the library is loaded
         QStringLiteral("환불/해지 문의 : 1544-0000(빌록스)"),
         QStringLiteral("예약/기타 : 예약 확인/취소 , 정보수정등 (분류항목 개인으로 선택하세요)"),
         QStringLiteral("단가 : SMS = 19원,  LMS = 50원 (2015.02월 기준)")};
@@ -551,15 +600,18 @@ void TFrmBilox::messageChanged()
     }
     const int bytes = Cp949::byteLength(text);
     m_dspLen->setText(QStringLiteral("%1/%2").arg(bytes).arg(MaxMessage));
-    if (bytes <= SmsBytes) {
-        m_gubun->button(Sms)->setChecked(true);
-        if (m_janpay > 0 && m_danga > 0)
-            m_dspJanCount->setValue(m_janpay / m_danga);
-    } else {
-        m_gubun->button(Lms)->setChecked(true);
-        if (m_janpay > 0)
-            m_dspJanCount->setValue(m_janpay / LmsPrice);
-    }
+    m_gubun->button(bytes <= SmsBytes ? Sms : Lms)->setChecked(true);
+    updateJanCount();
+}
+
+// What the balance buys at the current type: SMS at the service's price, LMS at 50 won. A
+// balance of 0 shows 0 rather than the count of an earlier balance.
+void TFrmBilox::updateJanCount()
+{
+    if (messageType() == Lms)
+        m_dspJanCount->setValue(m_janpay > 0 ? m_janpay / LmsPrice : 0);
+    else
+        m_dspJanCount->setValue(m_janpay > 0 && m_danga > 0 ? m_janpay / m_danga : 0);
 }
 
 void TFrmBilox::symbolClicked(int row, int col)
@@ -573,6 +625,7 @@ void TFrmBilox::symbolClicked(int row, int col)
     // Placeholders grow when filled in, so the type follows the character count here.
     const bool sms = m_edtMessage->toPlainText().size() * 2 <= SmsBytes;
     m_gubun->button(sms ? Sms : Lms)->setChecked(true);
+    updateJanCount();
 }
 
 void TFrmBilox::readSettings()
@@ -596,6 +649,16 @@ void TFrmBilox::writeSettings()
 
 void TFrmBilox::closeEvent(QCloseEvent *event)
 {
+    // The run is on the stack of this window: stop it and let it finish before closing.
+    if (m_run) {
+        m_run->stop();
+        event->ignore();
+        return;
+    }
+    if (!m_closedOnce) {
+        m_closedOnce = true;
+        saveSavedMessages();
+    }
     writeSettings();
     QWidget::closeEvent(event);
     emit closed();
@@ -603,8 +666,9 @@ void TFrmBilox::closeEvent(QCloseEvent *event)
 
 void TFrmBilox::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the working screen; "닫기" does.
+    // Esc does not close the working screen; "닫기" does. While sending it is "중지".
     if (event->key() == Qt::Key_Escape) {
+        btnStopClick();
         event->accept();
         return;
     }
@@ -615,9 +679,17 @@ void TFrmBilox::keyPressEvent(QKeyEvent *event)
 // password (Enter in the password is the login).
 bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_edtTitle && event->type() == QEvent::FocusIn) {
+        m_edtTitle->clear();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_edtUserId || watched == m_edtPassword)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == m_edtPassword) {
+            btnLogInClick();
+            return true;
+        }
         if (key == Qt::Key_Down || (enter && watched == m_edtUserId)) {
             focusNextChild();
             return true;
@@ -628,4 +700,437 @@ bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrmBilox::alert(const QString &text, const QString &title)
+{
+    Prompter::current().message(Prompter::Kind::Error, text, title);
+}
+
+// Without the library there is nothing to call: say so, and where it was looked for.
+bool TFrmBilox::libraryReady()
+{
+    if (m_sms.isLoaded())
+        return true;
+    alert(QStringLiteral("문자 전송 모듈(%1)을 불러오지 못해 서비스에 연결할 수 없습니다.\n"
+                         "프로그램 폴더(%2)에 파일이 있는지 확인한 뒤 프로그램을 다시 시작하세요.")
+              .arg(m_sms.fileName(), QDir::toNativeSeparators(Paths::programDir())));
+    return false;
+}
+
+bool TFrmBilox::btnLogInClick()
+{
+    const QString id = userId();
+    if (id.isEmpty()) {
+        alert(QStringLiteral("아이디를 입력하세요"));
+        m_edtUserId->setFocus();
+        return false;
+    }
+    if (m_edtPassword->text().isEmpty()) {
+        alert(QStringLiteral("비밀번호를 입력하세요"));
+        m_edtPassword->setFocus();
+        return false;
+    }
+    if (!libraryReady())
+        return false;
+    int balance = 0, price = 0;
+    int code = m_sms.UserCashCheck(id, Bilox::CompanyCode(), balance, price);
+    if (!Bilox::smsOk(code)) {
+        alert(Bilox::smsCodeText(code));
+        return false;
+    }
+    QString name;
+    QStringList parts;
+    code = m_sms.UserLogin(id, m_edtPassword->text(), name, parts, balance, price);
+    if (!Bilox::smsOk(code)) {
+        alert(Bilox::smsCodeText(code));
+        return false;
+    }
+    m_edtUserName->setText(name);
+    for (int i = 0; i < 3; ++i)
+        m_edtSenderTel[i]->setText(i < parts.size() ? parts[i] : QString());
+    setBalance(balance, price);
+    m_btnLogIn->setEnabled(false);
+    m_btnSend->setEnabled(true);
+    // Every group send is a reservation; 0.02 day (28.8 minutes) ahead leaves time to write.
+    // Its date, not today's: after 23:31 the preset falls on the next day.
+    const QDateTime ahead = Clock::now().addMSecs(qint64(0.02 * 24 * 3600 * 1000));
+    m_edtDate->setDate(ahead.date());
+    m_edtTime->setText(ahead.toString(QStringLiteral("hh:mm")));
+    return true;
+}
+
+bool TFrmBilox::btnJanpayClick()
+{
+    const QString id = userId();
+    if (id.isEmpty()) {
+        alert(QStringLiteral("아이디를 입력하세요"));
+        m_edtUserId->setFocus();
+        return false;
+    }
+    if (!libraryReady())
+        return false;
+    int balance = 0, price = 0;
+    const int code = m_sms.UserCashCheck(id, Bilox::CompanyCode(), balance, price);
+    if (!Bilox::smsOk(code)) {
+        alert(Bilox::smsCodeText(code));
+        return false;
+    }
+    setBalance(balance, price);
+    return true;
+}
+
+void TFrmBilox::btnSendClick()
+{
+    if (m_run)
+        return;
+    SendRequest request;
+    request.type = messageType();
+    request.message = messageText();
+    request.id = userId();
+    request.senderName = senderName();
+    request.sender = senderParts();
+    request.date = reservationDate();
+    request.time = reservationTime();
+    request.balance = m_janpay;
+    request.price = m_danga;
+    request.possible = m_dspJanCount->value();
+
+    SendRun run(*this, m_sms, m_mms);
+    SendRun::Hooks hooks;
+    hooks.started = [this](int total) {
+        m_dspTotal->setValue(total);
+        m_dspCurrent->setValue(0);
+        m_progress->setRange(0, total);
+        m_progress->setValue(0);
+    };
+    hooks.progressed = [this](int current, int done) {
+        m_dspCurrent->setValue(current);
+        m_progress->setValue(done);
+        // The counters and the row's result paint now; "중지" and Esc are read here.
+        QApplication::processEvents();
+    };
+    hooks.sendEnabled = [this](bool on) { m_btnSend->setEnabled(on); };
+    hooks.typeChanged = [this](int type) {
+        m_gubun->button(type)->setChecked(true);
+        updateJanCount();
+    };
+    hooks.balanceShown = [this](qint64 balance, qint64 price, qint64 possible) {
+        m_janpay = balance;
+        m_danga = price;
+        m_dspTotalJanpay->setValue(balance);
+        m_dspJanCount->setValue(possible);
+    };
+    hooks.busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    hooks.wait = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, ms - int(t.elapsed()));
+    };
+    run.setHooks(hooks);
+
+    // The grid stays as the run found it: no list changes while rows are being sent.
+    const QList<QWidget *> frozen = {m_grid, findChild<QWidget *>(QStringLiteral("btnAdd")),
+                                     findChild<QWidget *>(QStringLiteral("btnDelete")),
+                                     findChild<QWidget *>(QStringLiteral("btnOpenExcel")),
+                                     findChild<QWidget *>(QStringLiteral("btnOPenText"))};
+    for (QWidget *w : frozen)
+        if (w)
+            w->setEnabled(false);
+    m_btnStop->setEnabled(true);
+    m_run = &run;
+    run.run(request);
+    m_run = nullptr;
+    m_btnStop->setEnabled(false);
+    for (QWidget *w : frozen)
+        if (w)
+            w->setEnabled(true);
+}
+
+void TFrmBilox::btnStopClick()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+int TFrmBilox::columnCount() const
+{
+    return m_grid->columnCount();
+}
+
+void TFrmBilox::setCellText(int row, int col, const QString &text)
+{
+    if (auto *it = m_grid->item(row, col))
+        it->setText(text);
+    else
+        m_grid->setItem(row, col, item(text));
+}
+
+void TFrmBilox::untick(int row)
+{
+    if (auto *it = m_grid->item(row, 1))
+        it->setCheckState(Qt::Unchecked);
+}
+
+QString TFrmBilox::messageText() const { return m_edtMessage->toPlainText(); }
+QString TFrmBilox::userId() const { return m_edtUserId->text().trimmed(); }
+QString TFrmBilox::senderName() const { return m_edtUserName->text(); }
+QStringList TFrmBilox::senderParts() const
+{
+    return {m_edtSenderTel[0]->text(), m_edtSenderTel[1]->text(), m_edtSenderTel[2]->text()};
+}
+QDate TFrmBilox::reservationDate() const { return m_edtDate->date(); }
+QString TFrmBilox::reservationTime() const { return m_edtTime->text(); }
+
+void TFrmBilox::setRowResult(int row, const QString &text)
+{
+    const int col = m_grid->columnCount() - 1;
+    if (auto *it = m_grid->item(row, col))
+        it->setText(text);
+    else
+        m_grid->setItem(row, col, item(text));
+}
+
+// --- saved messages
+
+void TFrmBilox::loadSavedMessages()
+{
+    const QString path = Paths::programDir() + MsgList::fileName();
+    const QString error = MsgList::read(path, m_saved);
+    if (error.isEmpty()) {
+        showSavedMessages();
+        return;
+    }
+    // Keep the unreadable file: move it aside so closing does not write over it.
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".bad%1").arg(n);
+    QString where;
+    if (QFile::rename(path, aside)) {
+        where = QStringLiteral("읽지 못한 파일은 %1 (으)로 옮겨 두었습니다.").arg(QFileInfo(aside).fileName());
+    } else {
+        m_savedWritable = false;
+        where = QStringLiteral("파일을 옮기지 못해 이번에 저장하는 메세지는 파일에 기록되지 않습니다.");
+    }
+    alert(QStringLiteral("저장된 메세지(%1)를 읽을 수 없어 저장된 메세지 없이 시작합니다.\n%2\n%3")
+              .arg(MsgList::fileName(), error, where));
+    m_saved.clear();
+    showSavedMessages();
+}
+
+void TFrmBilox::saveSavedMessages()
+{
+    if (!m_savedWritable)
+        return;
+    const QString error = MsgList::write(Paths::programDir() + MsgList::fileName(), m_saved);
+    if (!error.isEmpty())
+        alert(error);
+}
+
+void TFrmBilox::showSavedMessages()
+{
+    m_dbGrid->setRowCount(int(m_saved.size()));
+    for (int r = 0; r < m_saved.size(); ++r) {
+        const SavedMessage &m = m_saved[r];
+        m_dbGrid->setItem(r, 0, item(QString::number(m.num), Qt::AlignRight | Qt::AlignVCenter));
+        m_dbGrid->setItem(r, 1, item(m.title));
+        QString oneLine = m.message;
+        oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        m_dbGrid->setItem(r, 2, item(oneLine));
+    }
+}
+
+void TFrmBilox::btnAddEmoticonClick()
+{
+    if (m_edtTitle->text().isEmpty()) {
+        alert(QStringLiteral("제목을 입력하세요"));
+        m_edtTitle->setFocus();
+        return;
+    }
+    SavedMessage m;
+    m.num = MsgList::nextNum(m_saved);
+    m.title = m_edtTitle->text().left(MsgList::TitleChars);
+    m.message = messageText();
+    m_saved << m;
+    showSavedMessages();
+    m_dbGrid->setCurrentCell(int(m_saved.size()) - 1, 0);
+}
+
+void TFrmBilox::btnDelEmoticonClick()
+{
+    if (m_saved.isEmpty())
+        return;
+    const int row = qBound(0, m_dbGrid->currentRow(), int(m_saved.size()) - 1);
+    if (!Prompter::current().question(Prompter::Kind::Confirmation,
+                                      QStringLiteral("선택한 전송 내용를 삭제할까요?"), QStringLiteral("알림")))
+        return;
+    m_saved.removeAt(row);
+    showSavedMessages();
+    if (!m_saved.isEmpty())
+        m_dbGrid->setCurrentCell(qMin(row, int(m_saved.size()) - 1), 0);
+}
+
+void TFrmBilox::useSavedMessage(int row)
+{
+    if (row < 0 || row >= m_saved.size())
+        return;
+    m_edtMessage->setPlainText(m_saved[row].message);
+}
+
+// --- imports and the list file
+
+void TFrmBilox::fillImported(const QList<QStringList> &rows)
+{
+    m_grid->clearContents();
+    setGridLayout(ImportedLayout);
+    // The sheet's first row is the heading row; its data rows follow.
+    const int count = qMax(0, int(rows.size()) - 1);
+    m_grid->setRowCount(qMax(count, 1));
+    for (int r = 0; r < count; ++r) {
+        const QStringList &cells = rows[r + 1];
+        initRow(r);
+        m_grid->item(r, 2)->setText(cells.value(2));
+        m_grid->item(r, 3)->setText(cells.value(3));
+    }
+    if (count == 0)
+        initRow(0);
+    m_dspTotal->setValue(count);
+}
+
+bool TFrmBilox::importExcel(const QString &path)
+{
+    QList<QStringList> rows;
+    const QString error = ListImport::readSheet(path, rows);
+    if (!error.isEmpty()) {
+        alert(error);
+        return false;
+    }
+    fillImported(rows);
+    return true;
+}
+
+bool TFrmBilox::importText(const QString &path)
+{
+    QList<ListImport::Person> people;
+    const QString error = ListImport::readText(path, people);
+    if (!error.isEmpty()) {
+        alert(error);
+        return false;
+    }
+    QList<QStringList> rows{QStringList()};
+    for (const ListImport::Person &p : people)
+        rows << QStringList{QString(), QString(), p.name, p.phone};
+    fillImported(rows);
+    return true;
+}
+
+void TFrmBilox::btnOpenExcelClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("엑셀파일 (*.xls *.xlsx)"));
+    if (!path.isEmpty())
+        importExcel(path);
+}
+
+void TFrmBilox::btnOPenTextClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("텍스트 파일 (*.txt)"));
+    if (!path.isEmpty())
+        importText(path);
+}
+
+bool TFrmBilox::saveList(const QString &path)
+{
+    GridTable table;
+    table.name = QStringLiteral("명단");
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        const auto *h = m_grid->horizontalHeaderItem(c);
+        table.titles << (h ? h->text() : QString());
+        table.rightAligned << (c == 0);
+    }
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        QList<GridCell> cells;
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            cells << GridCell::of(c == 1 ? (isTicked(r) ? QStringLiteral("1") : QStringLiteral("0")) : cellText(r, c));
+        table.rows << cells;
+    }
+    const QString target = TableExport::withExtension(path, TableExport::Format::Xls);
+    const QString error = TableExport::write(table, target, TableExport::Format::Xls);
+    if (!error.isEmpty()) {
+        alert(error);
+        return false;
+    }
+    return true;
+}
+
+void TFrmBilox::MenuSaveClick()
+{
+    // The dialog asks before overwriting.
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                      QStringLiteral("엑셀파일 (*.xls)"));
+    if (!path.isEmpty())
+        saveList(path);
+}
+
+// --- web pages
+
+QString TFrmBilox::webAddress() const
+{
+    QString base = IniFile(m_iniFile).value(QStringLiteral("Gateway"), QStringLiteral("Web")).value_or(QString()).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+void TFrmBilox::openPage(const QString &path, const QString &caption, bool needsId)
+{
+    if (needsId && userId().isEmpty()) {
+        alert(QStringLiteral("아이디를 입력하세요"));
+        m_edtUserId->setFocus();
+        return;
+    }
+    const QString base = webAddress();
+    if (base.isEmpty()) {
+        alert(QStringLiteral("문자 회사의 웹 주소가 설정되어 있지 않습니다.\n"
+                             "talvern.ini 의 [Gateway] 항목에 Web=주소 를 적어 주세요."));
+        return;
+    }
+    const QUrl url(base + path);
+    URL = url.toString();
+    if (m_cbEmbedBr->isChecked())
+        TFrmWeb::open(this, caption, url);
+    else
+        TFrmWeb::openInBrowser(url);
+}
+
+void TFrmBilox::btnChargeClick()
+{
+    openPage(QStringLiteral("/client/talvern/cash.asp?usercode=") + QString::fromLatin1(QUrl::toPercentEncoding(userId())),
+             QStringLiteral("빌록스 문자 요금충전"), true);
+}
+
+void TFrmBilox::BtnReportClick()
+{
+    openPage(QStringLiteral("/client/talvern/result.asp?usercode=") + QString::fromLatin1(QUrl::toPercentEncoding(userId())),
+             QStringLiteral("빌록스 문자 전송결과"), true);
+}
+
+void TFrmBilox::btnYeyakClick()
+{
+    openPage(QStringLiteral("/"), QStringLiteral("빌록스 문자 예약 확인,취소 및 가입정보변경[구분항목 개인선택]"), false);
+}
+
+void TFrmBilox::btnRegClick()
+{
+    TFrmNotice notice(this);
+    if (notice.exec() != QDialog::Accepted)
+        return;
+    openPage(QStringLiteral("/client/talvern/regist.asp"), QStringLiteral("빌록스 문자 가입"), false);
 }

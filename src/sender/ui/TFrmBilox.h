@@ -1,12 +1,17 @@
 #pragma once
 
 #include "handoff/Recipients.h"
+#include "sender/MsgList.h"
+#include "sender/SendRun.h"
+#include "sender/SmsLibrary.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QButtonGroup;
+class QDateEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +26,7 @@ class TNumIntEdit;
 
 // Talvern's group send screen: one message, optionally personalised, to a list of recipients.
 // Every control carries the object name the rest of Talvern (and the tests) look it up by.
-class TFrmBilox : public QWidget
+class TFrmBilox : public QWidget, public SendGrid
 {
     Q_OBJECT
 public:
@@ -41,6 +46,54 @@ public:
     void btnAddClick();
     void btnDeleteClick();
 
+    // "로그인" (also Enter in the password field) and "잔액 조회"; true when the service
+    // answered with success. The balance query is what a send run calls to refresh the balance
+    // and the possible count.
+    bool btnLogInClick();
+    bool btnJanpayClick();
+    // "전송": the send run over the ticked rows. While it runs the window keeps painting, and
+    // "중지" (or Esc) ends it after the current message.
+    void btnSendClick();
+    void btnStopClick();
+    bool isSending() const { return m_run != nullptr; }
+
+    // Imports replace the grid (imported layout); false with a message and the grid unchanged
+    // when the file cannot be read. The Click handlers ask for the file first.
+    void btnOpenExcelClick();
+    void btnOPenTextClick();
+    bool importExcel(const QString &path);
+    bool importText(const QString &path);
+    // "명단 저장": the grid as an .xls workbook.
+    void MenuSaveClick();
+    bool saveList(const QString &path);
+
+    // Saved messages.
+    void btnAddEmoticonClick();
+    void btnDelEmoticonClick();
+    void useSavedMessage(int row); // the list's double click
+    const QList<SavedMessage> &savedMessages() const { return m_saved; }
+
+    // Web pages on the SMS company's server; the address is talvern.ini [Gateway] Web.
+    void btnChargeClick();
+    void BtnReportClick();
+    void btnYeyakClick();
+    void btnRegClick();
+    QString webAddress() const;
+
+    // What a send run reads.
+    QString messageText() const;
+    QString userId() const;
+    QString senderName() const;
+    QStringList senderParts() const;
+    QDate reservationDate() const;
+    QString reservationTime() const; // "hh:mm"
+    SmsLibrary &smsLibrary() { return m_sms; }
+    QTableWidget *grid() const { return m_grid; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *sendButton() const { return m_btnSend; }
+    // The result column (the last one) of data row row (0-based).
+    void setRowResult(int row, const QString &text);
+
     Layout layout() const { return m_layout; }
     int messageType() const;
     int dataRowCount() const;
@@ -52,8 +105,13 @@ public:
     qint64 danga() const { return m_danga; }
 
     // The grid texts, for the send run and the checks: column col of data row row (0-based).
-    QString cellText(int row, int col) const;
-    bool isTicked(int row) const;
+    QString cellText(int row, int col) const override;
+    bool isTicked(int row) const override;
+    // The grid as the send run writes it.
+    int columnCount() const override;
+    int rowCount() const override { return dataRowCount(); }
+    void setCellText(int row, int col, const QString &text) override;
+    void untick(int row) override;
 
 signals:
     void closed();
@@ -77,11 +135,26 @@ private:
     void tickAll(int mode); // 0 untick, 1 tick, 2 invert
     void readSettings();
     void writeSettings();
+    void updateJanCount();
+    bool libraryReady();
+    void alert(const QString &text, const QString &title = QStringLiteral("알림"));
+    void loadSavedMessages();
+    void saveSavedMessages();
+    void showSavedMessages();
+    void fillImported(const QList<QStringList> &rows);
+    void openPage(const QString &path, const QString &caption, bool needsId);
 
     QString m_iniFile;
     Layout m_layout = FullLayout;
     qint64 m_janpay = 0;
     qint64 m_danga = 0;
+    SmsLibrary m_sms;
+    MmsLibrary m_mms;      // held only during an LMS run
+    SendRun *m_run = nullptr; // the running send, if any
+    QList<SavedMessage> m_saved;
+    bool m_savedWritable = true; // false while an unreadable msglist.db could not be moved aside
+    bool m_closedOnce = false;
+    QString URL; // the page opened last
 
     QLineEdit *m_edtUserId = nullptr;
     QLineEdit *m_edtPassword = nullptr;
@@ -92,8 +165,13 @@ private:
     QLineEdit *m_edtSenderTel[3] = {};
     QPlainTextEdit *m_edtMessage = nullptr;
     QLabel *m_dspLen = nullptr;
+    QDateEdit *m_edtDate = nullptr;
+    QLineEdit *m_edtTime = nullptr;
+    QLineEdit *m_edtTitle = nullptr;
+    QTableWidget *m_dbGrid = nullptr;
     QButtonGroup *m_gubun = nullptr;
     QPushButton *m_btnSend = nullptr;
+    QPushButton *m_btnStop = nullptr;
     TNumIntEdit *m_dspTotal = nullptr;
     TNumIntEdit *m_dspCurrent = nullptr;
     QCheckBox *m_cbEmbedBr = nullptr;
