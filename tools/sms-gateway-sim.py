@@ -118,6 +118,8 @@ class Gateway:
             if not isinstance(a, dict) or not isinstance(a.get("id"), str):
                 raise ValueError("an account needs an id")
             sender = a.get("sender", ["010", "0000", "0000"])
+            if not isinstance(sender, list):
+                raise ValueError("sender must be a list of three parts")
             table[a["id"]] = {
                 "id": a["id"],
                 "password": str(a.get("password", "")),
