@@ -19,6 +19,7 @@ void recordLastRun()
     Settings::write(section, QStringLiteral("0"), DateText::fromDate(today));
 }
 
-void endSender() { Processes::endProcesses(Paths::talvernExecutable()); }
+// Only this installation's sender: another club program's Talvern on the machine is not ours.
+void endSender() { Processes::endProcesses(Paths::talvernExecutable(), Paths::programDir()); }
 
 } // namespace CloseDuties

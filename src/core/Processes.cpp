@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -12,10 +13,27 @@
 #include <sys/types.h>
 #endif
 
+namespace {
+
+bool sameFolder(const QString &exePath, const QString &folder)
+{
+    if (folder.isEmpty())
+        return true;
+    const QString a = QFileInfo(QFileInfo(exePath).absolutePath()).canonicalFilePath();
+    const QString b = QFileInfo(folder).canonicalFilePath();
+#ifdef Q_OS_WIN
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return !a.isEmpty() && a == b;
+#endif
+}
+
+} // namespace
+
 namespace Processes {
 
 #ifdef Q_OS_WIN
-bool processRunning(const QString &exeName, bool terminate)
+bool processRunning(const QString &exeName, bool terminate, const QString &folder)
 {
     bool found = false;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -29,6 +47,18 @@ bool processRunning(const QString &exeName, bool terminate)
             continue;
         if (QString::fromWCharArray(entry.szExeFile).compare(exeName, Qt::CaseInsensitive) != 0)
             continue;
+        if (!folder.isEmpty()) {
+            QString path;
+            if (HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID)) {
+                wchar_t buffer[MAX_PATH * 4];
+                DWORD size = DWORD(std::size(buffer));
+                if (QueryFullProcessImageNameW(h, 0, buffer, &size))
+                    path = QString::fromWCharArray(buffer, int(size));
+                CloseHandle(h);
+            }
+            if (!sameFolder(path, folder))
+                continue;
+        }
         found = true;
         if (terminate) {
             if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
@@ -41,7 +71,7 @@ bool processRunning(const QString &exeName, bool terminate)
     return found;
 }
 #else
-bool processRunning(const QString &exeName, bool terminate)
+bool processRunning(const QString &exeName, bool terminate, const QString &folder)
 {
     bool found = false;
     const qint64 self = QCoreApplication::applicationPid();
@@ -54,7 +84,7 @@ bool processRunning(const QString &exeName, bool terminate)
         // The link names the executable; a deleted or replaced file carries a suffix.
         QString exe = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
         exe.remove(QStringLiteral(" (deleted)"));
-        if (QFileInfo(exe).fileName().compare(exeName, Qt::CaseInsensitive) != 0)
+        if (QFileInfo(exe).fileName().compare(exeName, Qt::CaseInsensitive) != 0 || !sameFolder(exe, folder))
             continue;
         found = true;
         if (terminate)
@@ -64,6 +94,6 @@ bool processRunning(const QString &exeName, bool terminate)
 }
 #endif
 
-bool endProcesses(const QString &exeName) { return processRunning(exeName, true); }
+bool endProcesses(const QString &exeName, const QString &folder) { return processRunning(exeName, true, folder); }
 
 } // namespace Processes

@@ -33,7 +33,7 @@ bool defaultStarter(const QString &program, const QStringList &args, const QStri
     return QProcess::startDetached(program, args, workingDir);
 }
 
-bool defaultRunning() { return Processes::processRunning(Paths::talvernExecutable()); }
+bool defaultRunning() { return Processes::processRunning(Paths::talvernExecutable(), false, Paths::programDir()); }
 
 TSendSms::DownloadOffer &offer()
 {

@@ -20,16 +20,35 @@ QString SenderInstance::key()
     return QStringLiteral("talvern-%1-%2").arg(qEnvironmentVariable("USER", QStringLiteral("user")), QString::fromLatin1(hash));
 }
 
+namespace {
+
+// A running instance accepts connections on the key; the kernel accepts them even while that
+// instance is busy, so a slow machine cannot make a second start think it is the first.
+bool answers(const QString &key)
+{
+    QLocalSocket probe;
+    probe.connectToServer(key);
+    const bool ok = probe.waitForConnected(1000);
+    probe.abort();
+    return ok;
+}
+
+} // namespace
+
 bool SenderInstance::acquire()
 {
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_key + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(100))
+    if (answers(m_key))
         return false;
     m_server = new QLocalServer(this);
-    QLocalServer::removeServer(m_key); // a crashed run leaves its socket file behind
-    if (!m_server->listen(m_key))
-        return true; // still the only instance; it just cannot be called forward
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_key)) {
+        // A socket file nobody answers on was left by a run that ended abruptly.
+        if (answers(m_key))
+            return false;
+        QLocalServer::removeServer(m_key);
+        if (!m_server->listen(m_key))
+            return !answers(m_key); // still the only instance; it just cannot be called forward
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

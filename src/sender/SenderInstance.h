@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <memory>
 
 class QLocalServer;
 
-// One Talvern per installation and user, keyed by its title. The first start holds a lock
-// file and listens; a second start asks the first to come forward and ends.
+// One Talvern per installation and user, keyed by its title. The first start listens on a
+// local socket of that key; a second start finds it answering, asks it to come forward and ends.
 class SenderInstance : public QObject
 {
     Q_OBJECT
@@ -25,6 +24,5 @@ signals:
 
 private:
     QString m_key;
-    std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -7,12 +7,15 @@
 #include "core/DateText.h"
 #include "core/Environment.h"
 #include "core/Paths.h"
+#include "core/Processes.h"
 #include "core/SellerInfo.h"
 #include "core/Settings.h"
 #include "datastore/SchemaSetup.h"
 #include "textutil/Cp949.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
 
@@ -39,6 +42,7 @@ private slots:
     void sellerInfo();
     void updateChoiceAskedOnce();
     void lastRun();
+    void onlyOurInstallationsProcessCounts();
 };
 
 void TestCore::cp949Cut_data()
@@ -310,6 +314,24 @@ void TestCore::lastRun()
     QCOMPARE(Settings::readString(QStringLiteral("LastExec"), QStringLiteral("1")), QStringLiteral("False"));
     QCOMPARE(Settings::readString(QStringLiteral("LastExec"), QStringLiteral("0")), QStringLiteral("2016-01-02"));
     Clock::setFixed({});
+}
+
+// Closing Corvane ends its own Talvern, never another installation's copy of the program.
+void TestCore::onlyOurInstallationsProcessCounts()
+{
+    QTemporaryDir ours, theirs;
+    const QString exe = QStringLiteral("corvane-probe-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), theirs.filePath(exe)));
+    QProcess other;
+    other.start(theirs.filePath(exe), {QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(Processes::processRunning(exe));
+    QVERIFY(Processes::processRunning(exe, false, theirs.path()));
+    QVERIFY(!Processes::processRunning(exe, false, ours.path()));
+    QVERIFY(!Processes::endProcesses(exe, ours.path()));
+    QVERIFY(!other.waitForFinished(300));
+    QVERIFY(Processes::endProcesses(exe, theirs.path()));
+    QVERIFY(other.waitForFinished(5000));
 }
 
 QTEST_MAIN(TestCore)

@@ -241,7 +241,13 @@ void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
         TSendSms sms;
         for (const Recipient &r : threeRecipients())
             sms.append(r);
-        QVERIFY(sms.SendBulkSms());
+        const bool handed = sms.SendBulkSms();
+        if (!handed) {
+            QProcess *first = m_processes.value(0);
+            qWarning() << "talvern state" << (first ? int(first->state()) : -1) << "exit" << (first ? first->exitCode() : -1)
+                       << "report" << reportLines(report);
+        }
+        QVERIFY(handed);
     }
     QCOMPARE(startArgs, QStringList{QStringLiteral("2")});
     QTRY_VERIFY_WITH_TIMEOUT(reportLines(report).contains(QStringLiteral("rows=3")), 10000);
