@@ -4,7 +4,9 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 #include "sender/ui/TFrmBiloxOnece.h"
+#include "core/IniFile.h"
 #include "sender/ui/TFrmPreView.h"
+#include "sender/ui/TFrmWeb.h"
 #include "sender/ui/TNumIntEdit.h"
 
 #include <QApplication>
@@ -502,6 +504,39 @@ private slots:
         form->btnSendClick();
         QCOMPARE(prompter.messageTitles, QStringList{"파일 크기 오류"});
         QCOMPARE(calledPaths(), QStringList());
+    }
+
+    // "충전" and "결과" open the company's pages for the id, in the system browser by default;
+    // without an id they ask for it and open nothing.
+    void webPages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("charge") << "btnCharge" << "demo" << "http://sms.example.test/client/talvern/cash.asp?usercode=demo";
+        QTest::newRow("report") << "BtnReport" << "demo" << "http://sms.example.test/client/talvern/result.asp?usercode=demo";
+        QTest::newRow("no id") << "btnCharge" << "" << "";
+    }
+    void webPages()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, id);
+        QFETCH(QString, url);
+        TestHome home(false);
+        ScriptedPrompter prompter;
+        {
+            IniFile ini(home.dir() + "talvern.ini");
+            ini.setValue("Gateway", "Web", "http://sms.example.test/");
+            ini.save();
+        }
+        auto form = screen(home);
+        setText(form.get(), "edtUserId", id);
+        QStringList opened;
+        TFrmWeb::setBrowserOpener([&opened](const QUrl &u) { opened << u.toString(); return true; });
+        child<QPushButton>(form.get(), button.toLatin1().constData())->click();
+        TFrmWeb::setBrowserOpener({});
+        QCOMPARE(opened, url.isEmpty() ? QStringList() : QStringList{url});
+        QCOMPARE(prompter.shown, url.isEmpty() ? QStringList{"아이디를 입력하세요"} : QStringList());
     }
 
     // "잔액" fills the balance and the price; an empty id is asked for first.
