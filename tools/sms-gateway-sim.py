@@ -12,6 +12,7 @@ import argparse
 import base64
 import binascii
 import copy
+import hashlib
 import json
 import re
 import sys
@@ -111,6 +112,7 @@ class Gateway:
         self.next_handle = 1001
         self.next_message = 1
         self.calls = []
+        self.pictures = []  # every picture a unit call carried, decoded
 
     def set_accounts(self, accounts):
         table = {}
@@ -289,7 +291,14 @@ class Gateway:
                 return {"ok": True, "result": MMS_FILE_OPEN}
             if not text(body, "pictureName").lower().endswith(PICTURE_TYPES):
                 return {"ok": True, "result": MMS_BAD_CONTENT}
-        return {"ok": True, "result": self.mms_message(body, picture)}
+        result = self.mms_message(body, picture)
+        if picture:
+            # Kept so that a test can check the bytes arrived as they were in the file.
+            self.pictures.append({"name": text(body, "pictureName"), "to": text(body, "to"),
+                                  "result": result, "size": len(picture),
+                                  "sha256": hashlib.sha256(picture).hexdigest(),
+                                  "base64": base64.b64encode(picture).decode("ascii")})
+        return {"ok": True, "result": result}
 
 
 ROUTES = {
@@ -368,6 +377,10 @@ class Handler(BaseHTTPRequestHandler):
             with gw.lock:
                 calls = list(gw.calls)
             self.answer(200, calls)
+        elif self.path == "/sim/pictures":
+            with gw.lock:
+                pictures = list(gw.pictures)
+            self.answer(200, pictures)
         elif self.path == "/sim/config":
             with gw.lock:
                 state = gw.state()
@@ -419,6 +432,7 @@ class Handler(BaseHTTPRequestHandler):
                     gw.reset_all()
                 else:
                     gw.calls = []
+                    gw.pictures = []
                 self.answer(200, {"ok": True})
             elif self.path == "/sim/config":
                 try:

@@ -1,5 +1,6 @@
 // The SMS gateway simulator that the sender libraries' tests run against: its answers per call,
 // balances and connections across a send, the call record, and the transport faults it can play.
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -216,6 +217,36 @@ private slots:
         QCOMPARE(call("/sim/reset", QJsonObject{}).status, 200);
         QCOMPARE(calls().size(), 0);
         QCOMPARE(balance("demo"), 10000 - 2 * 19); // a plain reset keeps the balances
+    }
+
+    // A unit picture call keeps the decoded picture, whatever its answer, so a test can compare
+    // it with the file; an LMS without a picture leaves none, and a plain reset forgets them.
+    void picturesAreKept()
+    {
+        const QByteArray bytes("\xff\xd8\xff\xe0 not really a jpeg \x00\x01\xff\xd9", 27);
+        QJsonObject body = mmsSend(0, "01011112222");
+        body.remove("handle");
+        body["picture"] = QString::fromLatin1(bytes.toBase64());
+        body["pictureName"] = "talvernbarcode.jpg";
+        QCOMPARE(call("/v1/mms/unit", body).obj.value("result").toInt(), 1);
+        body["to"] = "01000000003";
+        QCOMPARE(call("/v1/mms/unit", body).obj.value("result").toInt(), 90);
+        body["picture"] = "";
+        body["pictureName"] = "";
+        QCOMPARE(call("/v1/mms/unit", body).obj.value("result").toInt(), 90);
+
+        const QJsonArray pictures = QJsonDocument::fromJson(call("/sim/pictures", {}, "GET").raw).array();
+        QCOMPARE(pictures.size(), 2);
+        const QJsonObject first = pictures[0].toObject();
+        QCOMPARE(QByteArray::fromBase64(first["base64"].toString().toLatin1()), bytes);
+        QCOMPARE(first["size"].toInt(), bytes.size());
+        QCOMPARE(first["sha256"].toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(first["name"].toString(), QString("talvernbarcode.jpg"));
+        QCOMPARE(pictures[1].toObject()["result"].toInt(), 90);
+
+        QCOMPARE(call("/sim/reset", QJsonObject{}).status, 200);
+        QCOMPARE(QJsonDocument::fromJson(call("/sim/pictures", {}, "GET").raw).array().size(), 0);
     }
 
     // What the libraries must survive: a body that is not JSON, a non-200 status, a malformed

@@ -1,15 +1,25 @@
 #include "TFrmBiloxOnece.h"
 
+#include "TFrmPreView.h"
+#include "TFrmWeb.h"
 #include "TNumIntEdit.h"
 #include "core/Environment.h"
 #include "core/IniFile.h"
+#include "core/Paths.h"
+#include "core/Prompter.h"
 #include "textutil/Cp949.h"
 #include "textutil/Phone.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +38,23 @@ namespace {
 const QString Section = QStringLiteral("SMS");
 constexpr int MaxMessage = 1000;
 constexpr int SmsBytes = 90;
+constexpr qint64 MaxPictureBytes = 20000;
+constexpr int MaxPictureWidth = 176;
+constexpr int MaxPictureHeight = 144;
+
+TFrmBiloxOnece::FileChooser &fileChooser()
+{
+    static TFrmBiloxOnece::FileChooser chooser = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("JPEG (*.jpg *.jpeg)"));
+    };
+    return chooser;
+}
+
+// Restores the cursor on every way out of a send.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 QLineEdit *lineEdit(const char *name, QWidget *parent, int maxLength = 0)
 {
@@ -79,16 +107,22 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     m_dspCurrent->setValue(0);
     sg->addWidget(m_dspCurrent, 3, 1, 1, 3);
     auto *senderButtons = new QHBoxLayout;
-    senderButtons->addWidget(button(QStringLiteral("결과"), "BtnReport", sender));
-    senderButtons->addWidget(button(QStringLiteral("충전"), "btnCharge", sender));
-    senderButtons->addWidget(button(QStringLiteral("잔액"), "btnQueryPay", sender));
+    auto *report = button(QStringLiteral("결과"), "BtnReport", sender);
+    auto *charge = button(QStringLiteral("충전"), "btnCharge", sender);
+    auto *queryPay = button(QStringLiteral("잔액"), "btnQueryPay", sender);
+    connect(report, &QPushButton::clicked, this, [this] { BtnReportClick(); });
+    connect(charge, &QPushButton::clicked, this, [this] { btnChargeClick(); });
+    connect(queryPay, &QPushButton::clicked, this, [this] { btnQueryPayClick(); });
+    senderButtons->addWidget(report);
+    senderButtons->addWidget(charge);
+    senderButtons->addWidget(queryPay);
     sg->addLayout(senderButtons, 4, 0, 1, 4);
     m_cbEmbedBr = new QCheckBox(QStringLiteral("프로그램 안에서 웹 페이지 열기"), sender);
     m_cbEmbedBr->setObjectName(QStringLiteral("cbEmbedBr"));
     sg->addWidget(m_cbEmbedBr, 5, 0, 1, 4);
     outer->addWidget(sender);
 
-    // Picture of a picture message (sending pictures comes with the send path).
+    // Picture of a picture message.
     auto *picture = new QHBoxLayout;
     m_edtImgFile = lineEdit("edtImgFile", this);
     m_edtImgFile->setReadOnly(true);
@@ -99,6 +133,8 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     picture->addWidget(m_btnImgFile);
     m_btnPreView = button(QStringLiteral("미리보기"), "btnPreView", this);
     m_btnPreView->setToolTip(QStringLiteral("첨부 이미지 미리보기"));
+    connect(m_btnImgFile, &QPushButton::clicked, this, [this] { btnImgFileClick(); });
+    connect(m_btnPreView, &QPushButton::clicked, this, [this] { btnPreViewClick(); });
     picture->addWidget(m_btnPreView);
     outer->addLayout(picture);
 
@@ -141,6 +177,7 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     cg->addWidget(kind, 2, 0, 1, 4);
     m_btnSend = button(QStringLiteral("전송"), "btnSend", cust);
     m_btnSend->setMinimumHeight(36);
+    connect(m_btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
     cg->addWidget(m_btnSend, 3, 0, 1, 4);
     outer->addWidget(cust);
 
@@ -171,6 +208,12 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
                         m_edtCustTel[1], m_edtCustTel[2], m_btnSend};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+
+    // Both libraries are held while the screen is open; "전송" stays enabled either way and
+    // says what is missing when pressed.
+    const bool smsLoaded = m_sms.load();
+    const bool mmsLoaded = m_mms.load();
+    m_panels[0]->setText(smsLoaded && mmsLoaded ? QStringLiteral("DLL OK") : QStringLiteral("DLL 실패"));
 
     readSettings();
     messageChanged();
@@ -308,4 +351,275 @@ bool TFrmBiloxOnece::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- sending
+
+void TFrmBiloxOnece::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void TFrmBiloxOnece::alert(const QString &text, const QString &title)
+{
+    Prompter::current().message(Prompter::Kind::Error, text, title);
+}
+
+// Without the library there is nothing to call: say so, and where it was looked for.
+bool TFrmBiloxOnece::libraryReady(BiloxLibraryBase &library)
+{
+    if (library.isLoaded())
+        return true;
+    alert(QStringLiteral("문자 전송 모듈(%1)을 불러오지 못해 보낼 수 없습니다.\n"
+                         "프로그램 폴더(%2)에 파일이 있는지 확인한 뒤 프로그램을 다시 시작하세요.")
+              .arg(library.fileName(), QDir::toNativeSeparators(Paths::programDir())));
+    return false;
+}
+
+QString TFrmBiloxOnece::userId() const
+{
+    return m_edtUserId->text().trimmed();
+}
+
+QStringList TFrmBiloxOnece::parts(QLineEdit *const edits[3]) const
+{
+    return {edits[0]->text(), edits[1]->text(), edits[2]->text()};
+}
+
+namespace {
+
+// A number part goes out only as plain digits: an empty part, a space or a letter is refused.
+bool telPartsValid(const QStringList &parts)
+{
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return false;
+        for (const QChar ch : part)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TFrmBiloxOnece::checkInputs()
+{
+    const auto refuse = [this](const QString &text, QWidget *focus) {
+        alert(text);
+        focus->setFocus();
+        return false;
+    };
+    if (m_edtMessage->toPlainText().trimmed().isEmpty())
+        return refuse(QStringLiteral("메세지 내용을 입력하세요."), m_edtMessage);
+    if (m_edtCustName->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("받는사람 성명를 입력하세요."), m_edtCustName);
+    if (!telPartsValid(parts(m_edtCustTel)))
+        return refuse(QStringLiteral("받는 사람 전화번호를 올바르게 입력하세요."), m_edtCustTel[0]);
+    if (userId().isEmpty())
+        return refuse(QStringLiteral("아이디를 입력하세요"), m_edtUserId);
+    if (m_edtUserName->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("보내는 사람 성명를 입력하세요"), m_edtUserName);
+    if (!telPartsValid(parts(m_edtSenderTel)))
+        return refuse(QStringLiteral("보내는 사람 전화번호를 올바르게 입력하세요"), m_edtSenderTel[0]);
+    return true;
+}
+
+void TFrmBiloxOnece::btnSendClick()
+{
+    const WaitCursor wait;
+    if (!checkInputs())
+        return;
+    if (messageType() == Sms)
+        smsPath();
+    else
+        picturePath();
+}
+
+bool TFrmBiloxOnece::btnQueryPayClick()
+{
+    if (userId().isEmpty()) {
+        alert(QStringLiteral("아이디를 입력하세요"));
+        m_edtUserId->setFocus();
+        return false;
+    }
+    if (!libraryReady(m_sms))
+        return false;
+    int balance = 0, price = 0;
+    const int code = m_sms.UserCashCheck(userId(), Bilox::CompanyCode(), balance, price);
+    if (!Bilox::smsOk(code)) {
+        alert(Bilox::smsCodeText(code));
+        return false;
+    }
+    m_dspCurrent->setValue(balance);
+    FCallPrice = price;
+    return true;
+}
+
+void TFrmBiloxOnece::smsPath()
+{
+    const QString message = m_edtMessage->toPlainText();
+    if (Cp949::byteLength(message) > SmsBytes) {
+        alert(QStringLiteral("메세지가 90바이트를 초과 하였습니다.\r\nMMS로 전송하세요."), QStringLiteral("메세지 길이 오류"));
+        m_gubun->button(Lms)->setChecked(true);
+        return;
+    }
+    if (!libraryReady(m_sms))
+        return;
+    if (m_dspCurrent->value() == 0 && !btnQueryPayClick())
+        return;
+    if (m_dspCurrent->value() < FCallPrice) {
+        alert(QStringLiteral("잔액이 부족합니다.\r\r요금을 충전하고 발송하세요"));
+        return;
+    }
+    const QString name = m_edtCustName->text().trimmed();
+    const int code = m_sms.SMSUnitSend(userId(), m_edtUserName->text().trimmed(), Bilox::CompanyCode(),
+                                       Bilox::CompanyName(), parts(m_edtSenderTel), name, parts(m_edtCustTel),
+                                       message, QStringLiteral("00000000"), QStringLiteral("000000"), 1);
+    if (Bilox::smsOk(code)) {
+        m_dspCurrent->setValue(m_dspCurrent->value() - FCallPrice);
+        m_panels[2]->setText(QLatin1Char('[') + name + QStringLiteral("] 성공"));
+        return;
+    }
+    m_panels[2]->setText(QLatin1Char('[') + name + QStringLiteral("] 실패"));
+    alert(Bilox::smsCodeText(code));
+}
+
+QString TFrmBiloxOnece::pictureRefusal(const QString &path)
+{
+    const QString fileSize = QStringLiteral("파일 크기 오류");
+    const QString imageSize = QStringLiteral("이미지 크기 오류");
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxPictureBytes)
+        return fileSize;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fileSize;
+    const QByteArray bytes = file.read(MaxPictureBytes + 1);
+    if (bytes.size() > MaxPictureBytes)
+        return fileSize; // grew since it was looked at
+    // By content, whatever the name says; a cut-off file lacks the end marker that a whole
+    // one carries (the decoder itself would fill the missing rows with grey).
+    QByteArray body = bytes;
+    while (body.endsWith('\0'))
+        body.chop(1);
+    if (!body.startsWith("\xff\xd8\xff") || !body.endsWith("\xff\xd9"))
+        return imageSize;
+    QBuffer buffer(&body);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() != "jpeg")
+        return imageSize;
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxPictureWidth || size.height() > MaxPictureHeight)
+        return imageSize;
+    if (reader.read().isNull())
+        return imageSize;
+    return {};
+}
+
+void TFrmBiloxOnece::picturePath()
+{
+    const QString message = m_edtMessage->toPlainText();
+    const QString picture = m_edtImgFile->text();
+    if (Cp949::byteLength(message) <= SmsBytes && picture.isEmpty()) {
+        smsPath();
+        return;
+    }
+    if (!picture.isEmpty()) {
+        const QString refusal = pictureRefusal(picture);
+        if (refusal == QStringLiteral("파일 크기 오류")) {
+            alert(QStringLiteral("첨부한 이미지 파일이 없거나 파일크기가 20Kbte를 초과 하였습니다."), refusal);
+            return;
+        }
+        if (!refusal.isEmpty()) {
+            alert(QStringLiteral("첨부한 이미지 파일이 없거나 이미지 크기(176X144)가  초과 하였습니다."), refusal);
+            return;
+        }
+    }
+    if (!libraryReady(m_mms))
+        return;
+    const QString to = parts(m_edtCustTel).join(QString());
+    int result = 0;
+    const bool done = m_mms.MMSSendDongbo(QStringLiteral("00001"), QStringLiteral("D"), userId(), Bilox::CompanyCode(),
+                                          to, parts(m_edtSenderTel).join(QString()), m_edtCustName->text().trimmed(),
+                                          message, QStringLiteral("00000000000000"), picture, result);
+    if (!done) {
+        // The call never reached the service: the user must not believe the message went out.
+        m_panels[2]->setText(QLatin1Char('[') + to + QStringLiteral("] 전송 실패"));
+        alert(QStringLiteral("문자 회사 서버와 통신하지 못해 메세지를 보내지 못했습니다.\n"
+                             "인터넷 연결을 확인한 뒤 다시 보내세요."));
+        return;
+    }
+    if (result == 1) {
+        m_panels[2]->setText(QLatin1Char('[') + to + QStringLiteral("] 전송 성공"));
+        return;
+    }
+    m_panels[2]->setText(QLatin1Char('[') + to + QStringLiteral("] 전송 실패"));
+    alert(Bilox::mmsCodeText(result));
+}
+
+// --- picture
+
+void TFrmBiloxOnece::btnImgFileClick()
+{
+    const QString path = fileChooser()(this);
+    if (path.isEmpty())
+        return;
+    TFrmPreView preview(this);
+    preview.loadFromFile(path);
+    if (preview.exec() != QDialog::Accepted)
+        return;
+    m_edtImgFile->setText(QDir::toNativeSeparators(path)); // the type follows as MMS
+}
+
+void TFrmBiloxOnece::btnPreViewClick()
+{
+    const QString path = m_edtImgFile->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    TFrmPreView preview(this);
+    preview.loadFromFile(path);
+    preview.exec();
+}
+
+// --- web pages
+
+QString TFrmBiloxOnece::webAddress() const
+{
+    QString base = IniFile(m_iniFile).value(QStringLiteral("Gateway"), QStringLiteral("Web")).value_or(QString()).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+void TFrmBiloxOnece::openPage(const QString &path, const QString &caption)
+{
+    if (userId().isEmpty()) {
+        alert(QStringLiteral("아이디를 입력하세요"));
+        m_edtUserId->setFocus();
+        return;
+    }
+    const QString base = webAddress();
+    if (base.isEmpty()) {
+        alert(QStringLiteral("문자 회사의 웹 주소가 설정되어 있지 않습니다.\n"
+                             "talvern.ini 의 [Gateway] 항목에 Web=주소 를 적어 주세요."));
+        return;
+    }
+    const QUrl url(base + path + QString::fromLatin1(QUrl::toPercentEncoding(userId())));
+    URL = url.toString();
+    if (m_cbEmbedBr->isChecked())
+        TFrmWeb::open(this, caption, url);
+    else
+        TFrmWeb::openInBrowser(url);
+}
+
+void TFrmBiloxOnece::btnChargeClick()
+{
+    openPage(QStringLiteral("/client/talvern/cash.asp?usercode="), QStringLiteral("빌록스 문자 요금충전"));
+}
+
+void TFrmBiloxOnece::BtnReportClick()
+{
+    openPage(QStringLiteral("/client/talvern/result.asp?usercode="), QStringLiteral("빌록스 문자 전송결과"));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "sender/SmsLibrary.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +34,28 @@ public:
 
     int messageType() const;
     QString settingsFile() const { return m_iniFile; }
+
+    // "전송": the checks, then the SMS or the picture path.
+    void btnSendClick();
+    // "잔액": true when the service answered with success.
+    bool btnQueryPayClick();
+    // "첨부" asks for the file through the chooser, then confirms it in the preview.
+    void btnImgFileClick();
+    void btnPreViewClick();
+    // Web pages on the SMS company's server; the address is talvern.ini [Gateway] Web.
+    void btnChargeClick();
+    void BtnReportClick();
+    QString webAddress() const;
+
+    // The picture check of a picture message: an empty text when the file can go, else the
+    // title of its refusal ("파일 크기 오류" or "이미지 크기 오류").
+    static QString pictureRefusal(const QString &path);
+
+    // The open dialog of "첨부"; tests replace it. Returns the chosen file or an empty text.
+    using FileChooser = std::function<QString(QWidget *parent)>;
+    static void setFileChooser(FileChooser chooser);
+
+    qint64 callPrice() const { return FCallPrice; }
     // The picture a barcode hand-off names, in the temporary folder.
     static QString barcodeFile();
 
@@ -47,8 +72,20 @@ private:
     void readSettings();
     void writeSettings();
     void setTel(QLineEdit *const parts[3], const QString &number);
+    void alert(const QString &text, const QString &title = QStringLiteral("알림"));
+    bool libraryReady(BiloxLibraryBase &library);
+    bool checkInputs();
+    void smsPath();
+    void picturePath();
+    void openPage(const QString &path, const QString &caption);
+    QString userId() const;
+    QStringList parts(QLineEdit *const edits[3]) const;
 
     QString m_iniFile;
+    QString URL; // the page opened last
+    qint64 FCallPrice = 0;
+    SmsLibrary m_sms;
+    MmsLibrary m_mms;
 
     QLineEdit *m_edtUserName = nullptr;
     QLineEdit *m_edtSenderTel[3] = {};
