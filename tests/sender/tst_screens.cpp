@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +81,7 @@ private slots:
     void handOff_data();
     void handOff();
     void numberFieldKeys();
+    void pictureDragsTheWindow();
 
     void settingsRoundTrip();
 
@@ -462,6 +464,24 @@ void TestScreens::numberFieldKeys()
     // Esc leaves the screen open.
     QTest::keyClick(tel1, Qt::Key_Escape);
     QVERIFY(form.isVisible());
+}
+
+// The single screen moves by its top picture.
+void TestScreens::pictureDragsTheWindow()
+{
+    TFrmBiloxOnece form(ini());
+    form.move(100, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *picture = form.findChild<QWidget *>(QStringLiteral("Image"));
+    QVERIFY(picture);
+    const QPoint before = form.pos();
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(20, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), picture->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(60, 40));
+    QCOMPARE(form.pos(), before + QPoint(40, 30));
 }
 
 void TestScreens::settingsRoundTrip()

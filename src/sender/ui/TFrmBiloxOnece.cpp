@@ -20,6 +20,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,6 +77,52 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 
 } // namespace
 
+namespace {
+
+// The picture at the top of the window; the window has a small frame, so it is moved by
+// dragging the picture.
+class DragBanner : public QWidget
+{
+public:
+    explicit DragBanner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Image"));
+        setFixedHeight(44);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0x2f, 0x6f, 0xb8));
+        g.setColorAt(1, QColor(0x7f, 0xb6, 0xe8));
+        p.fillRect(rect(), g);
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("문자 메세지 보내기"));
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_grab = e->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            window()->move(e->globalPosition().toPoint() - m_grab);
+    }
+
+private:
+    QPoint m_grab;
+};
+
+} // namespace
+
 TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_iniFile(iniFile)
@@ -83,6 +132,7 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 0);
+    outer->addWidget(new DragBanner(this));
 
     // Sender: name, number, company id and balance.
     auto *sender = new QGroupBox(QStringLiteral("보내는 사람"), this);
