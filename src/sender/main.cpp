@@ -1,7 +1,7 @@
 #include "sender/SenderInstance.h"
 #include "sender/TalvernEnv.h"
 #include "sender/ui/TFrmTalvern.h"
-#include "sender/ui/TalvernPrompter.h"
+#include "core/ui/DialogPrompter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     // The invisible main object decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TalvernPrompter prompter;
+    DialogPrompter prompter;
     Prompter::install(&prompter);
 
     SenderInstance instance;

@@ -9,7 +9,7 @@
 #include "sender/ui/TFrmNotice.h"
 #include "sender/ui/TFrmWeb.h"
 #include "sender/ui/TNumIntEdit.h"
-#include "sender/ui/TalvernPrompter.h"
+#include "core/ui/DialogPrompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -462,10 +462,10 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl("https://sms.example/client/talvern/regist.asp")});
     }
 
-    // Talvern's boxes carry the given title and the kind's icon.
+    // The boxes carry the given title and the kind's icon.
     void prompterShowsTitleAndIcon()
     {
-        TalvernPrompter prompter;
+        DialogPrompter prompter;
         QString title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {

@@ -1,9 +1,7 @@
 #include "FieldLimit.h"
 
-#include "datastore/schema/Schema.h"
 #include "textutil/Cp949.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -117,13 +115,6 @@ private:
 
 namespace FieldLimit {
 
-int width(const QString &table, const QString &field)
-{
-    const Schema::Table *t = Schema::table(table);
-    const Schema::Field *f = t ? t->field(field) : nullptr;
-    return f && f->type == Schema::FieldType::Alpha ? f->size : 0;
-}
-
 void bind(QLineEdit *box, int maxBytes)
 {
     if (!box || maxBytes <= 0)
@@ -137,19 +128,6 @@ void bind(QLineEdit *box, int maxBytes)
     // Text set before the binding is held to the width too.
     if (Cp949::byteLength(box->text()) > maxBytes)
         box->setText(Cp949::cutToBytes(box->text(), maxBytes));
-}
-
-int bind(QLineEdit *box, const QString &table, const QString &field)
-{
-    const int bytes = width(table, field);
-    Q_ASSERT_X(bytes > 0, "FieldLimit::bind", qPrintable(table + QLatin1Char('.') + field));
-    bind(box, bytes);
-    return bytes;
-}
-
-int bind(QComboBox *box, const QString &table, const QString &field)
-{
-    return box ? bind(box->lineEdit(), table, field) : 0;
 }
 
 } // namespace FieldLimit

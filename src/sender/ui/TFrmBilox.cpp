@@ -1081,14 +1081,6 @@ void TFrmBilox::MenuSaveClick()
 
 // --- web pages
 
-QString TFrmBilox::webAddress() const
-{
-    QString base = IniFile(m_iniFile).value(QStringLiteral("Gateway"), QStringLiteral("Web")).value_or(QString()).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
 void TFrmBilox::openPage(const QString &path, const QString &caption, bool needsId)
 {
     if (needsId && userId().isEmpty()) {
@@ -1096,18 +1088,8 @@ void TFrmBilox::openPage(const QString &path, const QString &caption, bool needs
         m_edtUserId->setFocus();
         return;
     }
-    const QString base = webAddress();
-    if (base.isEmpty()) {
-        alert(QStringLiteral("문자 회사의 웹 주소가 설정되어 있지 않습니다.\n"
-                             "talvern.ini 의 [Gateway] 항목에 Web=주소 를 적어 주세요."));
-        return;
-    }
-    const QUrl url(base + path);
-    URL = url.toString();
-    if (m_cbEmbedBr->isChecked())
-        TFrmWeb::open(this, caption, url);
-    else
-        TFrmWeb::openInBrowser(url);
+    if (const QString opened = TFrmWeb::openCompanyPage(this, m_iniFile, path, caption, m_cbEmbedBr->isChecked()); !opened.isEmpty())
+        URL = opened;
 }
 
 void TFrmBilox::btnChargeClick()

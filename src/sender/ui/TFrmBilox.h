@@ -78,7 +78,6 @@ public:
     void BtnReportClick();
     void btnYeyakClick();
     void btnRegClick();
-    QString webAddress() const;
 
     // What a send run reads.
     QString messageText() const;

@@ -635,14 +635,6 @@ void TFrmBiloxOnece::btnPreViewClick()
 
 // --- web pages
 
-QString TFrmBiloxOnece::webAddress() const
-{
-    QString base = IniFile(m_iniFile).value(QStringLiteral("Gateway"), QStringLiteral("Web")).value_or(QString()).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
 void TFrmBiloxOnece::openPage(const QString &path, const QString &caption)
 {
     if (userId().isEmpty()) {
@@ -650,18 +642,9 @@ void TFrmBiloxOnece::openPage(const QString &path, const QString &caption)
         m_edtUserId->setFocus();
         return;
     }
-    const QString base = webAddress();
-    if (base.isEmpty()) {
-        alert(QStringLiteral("문자 회사의 웹 주소가 설정되어 있지 않습니다.\n"
-                             "talvern.ini 의 [Gateway] 항목에 Web=주소 를 적어 주세요."));
-        return;
-    }
-    const QUrl url(base + path + QString::fromLatin1(QUrl::toPercentEncoding(userId())));
-    URL = url.toString();
-    if (m_cbEmbedBr->isChecked())
-        TFrmWeb::open(this, caption, url);
-    else
-        TFrmWeb::openInBrowser(url);
+    const QString page = path + QString::fromLatin1(QUrl::toPercentEncoding(userId()));
+    if (const QString opened = TFrmWeb::openCompanyPage(this, m_iniFile, page, caption, m_cbEmbedBr->isChecked()); !opened.isEmpty())
+        URL = opened;
 }
 
 void TFrmBiloxOnece::btnChargeClick()

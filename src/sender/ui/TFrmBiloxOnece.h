@@ -45,7 +45,6 @@ public:
     // Web pages on the SMS company's server; the address is talvern.ini [Gateway] Web.
     void btnChargeClick();
     void BtnReportClick();
-    QString webAddress() const;
 
     // The picture check of a picture message: an empty text when the file can go, else the
     // title of its refusal ("파일 크기 오류" or "이미지 크기 오류").

@@ -1,7 +1,9 @@
 #include "TFrmWeb.h"
 
 #include "TFormSize.h"
+#include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Prompter.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -112,6 +114,26 @@ bool TFrmWeb::openInBrowser(const QUrl &url)
     if (browserOpener())
         return browserOpener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+QString TFrmWeb::openCompanyPage(QWidget *owner, const QString &iniFile, const QString &path, const QString &caption,
+                                 bool inside)
+{
+    QString base = IniFile(iniFile).value(QStringLiteral("Gateway"), QStringLiteral("Web")).value_or(QString()).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty()) {
+        Prompter::current().message(Prompter::Kind::Error,
+                                    QStringLiteral("문자 회사의 웹 주소가 설정되어 있지 않습니다.\n"
+                                                   "talvern.ini 의 [Gateway] 항목에 Web=주소 를 적어 주세요."));
+        return {};
+    }
+    const QUrl url(base + path);
+    if (inside)
+        open(owner, caption, url);
+    else
+        openInBrowser(url);
+    return url.toString();
 }
 
 void TFrmWeb::navigate(const QUrl &url)

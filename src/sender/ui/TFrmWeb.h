@@ -33,6 +33,12 @@ public:
     static void setBrowserOpener(BrowserOpener opener);
     static bool openInBrowser(const QUrl &url);
 
+    // A page of the SMS company's web server, whose address is talvern.ini [Gateway] Web:
+    // inside the program when inside is set, else in the system browser. Without an address
+    // it says so and opens nothing. Returns the address opened, empty when none.
+    static QString openCompanyPage(QWidget *owner, const QString &iniFile, const QString &path,
+                                   const QString &caption, bool inside);
+
     void navigate(const QUrl &url);
     QStatusBar *statusBar() const { return m_status; }
     TFormSize *formSize() const { return m_formSize; }
