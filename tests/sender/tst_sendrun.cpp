@@ -1,6 +1,7 @@
 // Group send runs against the real SMS libraries and the gateway simulator: what the gateway
 // receives, what every grid row shows, and which messages the user sees.
 #include "ScriptedPrompter.h"
+#include "GatewaySim.h"
 #include "TestHome.h"
 #include "sender/SendRun.h"
 #include "sender/SmsLibrary.h"
@@ -74,31 +75,17 @@ class TestSendRun : public QObject
 {
     Q_OBJECT
 
-    QProcess m_sim;
-    QString m_base;
-    QNetworkAccessManager m_net;
+    GatewaySim m_sim;
     SmsLibrary m_sms;
     MmsLibrary m_mms;
 
     QJsonDocument post(const QString &path, const QJsonObject &body = {})
     {
-        QNetworkRequest req(QUrl(m_base + path));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply *reply = m_net.post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
+        return QJsonDocument::fromJson(m_sim.call(path, body));
     }
     QJsonArray calls(const QString &path = {})
     {
-        QNetworkReply *reply = m_net.get(QNetworkRequest(QUrl(m_base + "/sim/calls")));
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        const QJsonArray all = QJsonDocument::fromJson(reply->readAll()).array();
+        const QJsonArray all = QJsonDocument::fromJson(m_sim.call(QStringLiteral("/sim/calls"), {}, true)).array();
         if (path.isEmpty())
             return all;
         QJsonArray some;
@@ -172,23 +159,16 @@ private slots:
     {
         const QString bin = qEnvironmentVariable("CORVANE_BIN");
         QVERIFY2(m_sms.load(bin), qPrintable(m_sms.errorString()));
-        m_sim.start("python3", {qEnvironmentVariable("CORVANE_SOURCE") + "/tools/sms-gateway-sim.py", "--port", "0"});
-        QVERIFY2(m_sim.waitForStarted(10000), qPrintable(m_sim.errorString()));
-        QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += m_sim.readAllStandardOutput()).contains('\n'), 10000);
-        const QByteArray first = out.left(out.indexOf('\n'));
-        QVERIFY2(first.startsWith("listening on "), first.constData());
-        m_base = QString::fromLatin1(first.mid(qstrlen("listening on ")));
-        qputenv("BILOX_GATEWAY", m_base.toLatin1());
+        const QString error = m_sim.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     void cleanupTestCase()
     {
-        m_sim.kill();
-        m_sim.waitForFinished(5000);
+        m_sim.stop();
     }
     void init()
     {
-        qputenv("BILOX_GATEWAY", m_base.toLatin1());
+        qputenv("BILOX_GATEWAY", m_sim.base().toLatin1());
         post("/sim/reset", QJsonObject{{"all", true}});
     }
 

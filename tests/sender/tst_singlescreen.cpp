@@ -2,6 +2,7 @@
 // picture paths with what reaches the gateway, the picture checks, "첨부" and the barcode hand-off.
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
+#include "GatewaySim.h"
 #include "TestHome.h"
 #include "sender/ui/TFrmBiloxOnece.h"
 #include "core/IniFile.h"
@@ -106,25 +107,10 @@ class TestSingleScreen : public QObject
 {
     Q_OBJECT
 
-    QProcess sim;
-    QString base;
-    QNetworkAccessManager net;
+    GatewaySim sim;
     QTemporaryDir tmp; // the temporary folder the barcode picture is looked for in
 
-    QByteArray call(const QString &path, const QJsonObject &body = {}, bool get = false)
-    {
-        QNetworkRequest req(QUrl(base + path));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply *reply = get ? net.get(req) : net.post(req, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        const QByteArray out = reply->readAll();
-        reply->deleteLater();
-        return out;
-    }
+    QByteArray call(const QString &path, const QJsonObject &body = {}, bool get = false) { return sim.call(path, body, get); }
     QStringList calledPaths()
     {
         QStringList paths;
@@ -166,20 +152,12 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        const QString script = qEnvironmentVariable("CORVANE_SOURCE", CORVANE_SOURCE_DIR) + "/tools/sms-gateway-sim.py";
-        sim.start("python3", {script, "--port", "0"});
-        QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
-        QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += sim.readAllStandardOutput()).contains('\n'), 10000);
-        const QByteArray first = out.left(out.indexOf('\n'));
-        QVERIFY2(first.startsWith("listening on "), first.constData());
-        base = QString::fromLatin1(first.mid(qstrlen("listening on ")));
-        qputenv("BILOX_GATEWAY", base.toLatin1());
+        const QString error = sim.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     void cleanupTestCase()
     {
-        sim.kill();
-        sim.waitForFinished(5000);
+        sim.stop();
     }
     void init()
     {

@@ -1,3 +1,4 @@
+#include "GatewaySim.h"
 // The SMS company's libraries as Talvern uses them: code texts, loading by name with the
 // download offer, and every call against the gateway simulator, including transport faults.
 #include "sender/SmsLibrary.h"
@@ -44,26 +45,11 @@ QString deadUrl()
 class TestSmsLibrary : public QObject {
     Q_OBJECT
 
-    QProcess sim;
-    QString base;
-    QNetworkAccessManager net;
+    GatewaySim sim;
     SmsLibrary sms;
     MmsLibrary mms;
 
-    QByteArray simCall(const QString &path, const QJsonObject &body, bool get = false)
-    {
-        QNetworkRequest req(QUrl(base + path));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        req.setTransferTimeout(5000);
-        QNetworkReply *reply = get ? net.get(req)
-                                   : net.post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QByteArray raw = reply->readAll();
-        reply->deleteLater();
-        return raw;
-    }
+    QByteArray simCall(const QString &path, const QJsonObject &body, bool get = false) { return sim.call(path, body, get); }
     void configure(const QJsonObject &config) { simCall("/sim/config", config); }
     // The bodies the gateway received on path, in order.
     QList<QJsonObject> received(const QString &path)
@@ -80,24 +66,18 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!binDir().isEmpty(), "CORVANE_BIN names the folder of talvern and its libraries");
-        const QString script = qEnvironmentVariable("CORVANE_SOURCE") + "/tools/sms-gateway-sim.py";
-        sim.start("python3", {script, "--port", "0"});
-        QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
-        QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += sim.readAllStandardOutput()).contains('\n'), 10000);
-        base = QString::fromLatin1(out.left(out.indexOf('\n')).mid(qstrlen("listening on ")));
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        const QString error = sim.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(sms.load(binDir()), qPrintable(sms.errorString()));
         QVERIFY2(mms.load(binDir()), qPrintable(mms.errorString()));
     }
     void cleanupTestCase()
     {
-        sim.kill();
-        sim.waitForFinished(5000);
+        sim.stop();
     }
     void init()
     {
-        qputenv("BILOX_GATEWAY", base.toUtf8());
+        qputenv("BILOX_GATEWAY", sim.base().toUtf8());
         BiloxLibraryBase::setDownloadOffer({});
         simCall("/sim/reset", QJsonObject{{"all", true}});
         configure({{"accounts", QJsonArray{QJsonObject{
@@ -391,7 +371,7 @@ private slots:
         QVERIFY(QFile::copy(QDir(binDir()).filePath(libFile("bilox")), dir.filePath(libFile("bilox"))));
         QFile ini(dir.filePath("talvern.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Option]\r\nURL=http://127.0.0.1:1\r\n[ gateway ]\r\n url = " + base.toUtf8()
+        ini.write("[Option]\r\nURL=http://127.0.0.1:1\r\n[ gateway ]\r\n url = " + sim.base().toUtf8()
                   + "\r\nTimeoutMs=400\r\n");
         ini.close();
         qunsetenv("BILOX_GATEWAY");
