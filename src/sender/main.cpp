@@ -1,4 +1,4 @@
-#include "sender/SenderInstance.h"
+#include "core/SingleInstance.h"
 #include "sender/TalvernEnv.h"
 #include "sender/ui/TFrmTalvern.h"
 #include "core/ui/DialogPrompter.h"
@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     DialogPrompter prompter;
     Prompter::install(&prompter);
 
-    SenderInstance instance;
+    SingleInstance instance(SingleInstance::keyFor(QStringLiteral("talvern")));
     if (!instance.acquire()) {
         // A second start brings the first forward; its argument is ignored.
         instance.notifyRunning();
@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
         Prompter::current().error(main.errorText());
         return 1;
     }
-    QObject::connect(&instance, &SenderInstance::activateRequested, &main, &TFrmTalvern::bringToFront);
+    QObject::connect(&instance, &SingleInstance::activateRequested, &main, &TFrmTalvern::bringToFront);
     QObject::connect(&main, &TFrmTalvern::finished, &app, &QApplication::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &main, &TFrmTalvern::FormActivate);
     return app.exec();

@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
-#include "app/SingleInstance.h"
+#include "core/SingleInstance.h"
 #include "app/ui/TFrmMain.h"
 #include "core/Clock.h"
 #include "core/LoginState.h"

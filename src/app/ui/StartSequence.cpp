@@ -4,7 +4,7 @@
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "app/DataFolder.h"
-#include "app/SingleInstance.h"
+#include "core/SingleInstance.h"
 
 #include "core/Prompter.h"
 #include "core/ui/DialogPrompter.h"
@@ -44,7 +44,7 @@ int run(QApplication &app)
 
     int code = 0;
     {
-        SingleInstance instance(SingleInstance::keyForThisInstallation());
+        SingleInstance instance(SingleInstance::keyFor(QStringLiteral("corvane")));
         if (!instance.acquire()) {
             splash.reset();
             instance.notifyRunning();

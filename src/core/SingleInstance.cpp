@@ -1,23 +1,21 @@
-#include "SenderInstance.h"
+#include "SingleInstance.h"
 
-#include "TalvernEnv.h"
-#include "core/Paths.h"
+#include "Paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
-SenderInstance::SenderInstance(QObject *parent) : QObject(parent), m_key(key()) {}
+SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
 
-SenderInstance::~SenderInstance() = default;
+SingleInstance::~SingleInstance() = default;
 
-QString SenderInstance::key()
+QString SingleInstance::keyFor(const QString &name)
 {
-    // The title is Korean; a hash keeps socket and lock names plain.
-    const QByteArray source = TalvernEnv::title().toUtf8() + '|' + QDir(Paths::programDir()).canonicalPath().toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(source, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("talvern-%1-%2").arg(qEnvironmentVariable("USER", QStringLiteral("user")), QString::fromLatin1(hash));
+    const QByteArray hash = QCryptographicHash::hash(QDir(Paths::programDir()).canonicalPath().toUtf8(),
+                                                     QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("%1-%2-%3").arg(name, qEnvironmentVariable("USER", QStringLiteral("user")), QString::fromLatin1(hash));
 }
 
 namespace {
@@ -35,7 +33,7 @@ bool answers(const QString &key)
 
 } // namespace
 
-bool SenderInstance::acquire()
+bool SingleInstance::acquire()
 {
     if (answers(m_key))
         return false;
@@ -64,7 +62,7 @@ bool SenderInstance::acquire()
     return true;
 }
 
-bool SenderInstance::notifyRunning()
+bool SingleInstance::notifyRunning()
 {
     QLocalSocket socket;
     socket.connectToServer(m_key);

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
-#include <memory>
 
 class QLocalServer;
 
-// One Corvane per installation. The first start holds a lock file and listens; a second
-// start finds the lock, asks the first to come forward and ends.
+// One running copy of a program per installation and user. The first start listens on a local
+// socket of the key; a second start finds it answering, asks it to come forward and ends.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -15,7 +13,8 @@ public:
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    static QString keyForThisInstallation(); // from the program directory
+    // "name-user-hash": the hash of the program directory, so two installations never meet.
+    static QString keyFor(const QString &name);
 
     bool acquire();         // true: this is the first instance, now listening
     bool notifyRunning();   // second instance: ask the first to come forward
@@ -25,6 +24,5 @@ signals:
 
 private:
     QString m_key;
-    std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
