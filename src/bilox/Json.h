@@ -31,6 +31,9 @@ struct JsonValue {
 
 using JsonObject = std::map<std::string, JsonValue>;
 
+// One code point appended in UTF-8.
+void appendUtf8(unsigned cp, std::string &out);
+
 // False for anything but one object (surrounding blanks allowed).
 bool parseObject(const std::string &text, JsonObject &out);
 
