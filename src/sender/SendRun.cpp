@@ -189,6 +189,34 @@ void SendRun::pause()
         QThread::msleep(100);
 }
 
+namespace {
+
+// The counters a run hands the gateway: the messages of the current batch (one connection),
+// the place in it, the place in the whole run, and the messages before this batch.
+struct Counters {
+    int batchTotal;
+    int batchIndex = 1;
+    int overallIndex = 1;
+    int offset = 0;
+
+    int sent() const { return offset + batchIndex - 1; } // messages gone out before this one
+    void next()
+    {
+        ++batchIndex;
+        ++overallIndex;
+    }
+    // After a refused number, on a fresh connection: the rest is one new batch.
+    void newBatch(int count)
+    {
+        batchTotal = count - overallIndex;
+        offset += batchIndex;
+        batchIndex = 1;
+        ++overallIndex;
+    }
+};
+
+} // namespace
+
 SendRun::Outcome SendRun::smsLoop(SendRequest &request)
 {
     if (request.message.trimmed().isEmpty()) {
@@ -223,7 +251,7 @@ SendRun::Outcome SendRun::smsLoop(SendRequest &request)
     const int count = int(m_records.size());
     if (m_hooks.started)
         m_hooks.started(count);
-    int batchTotal = count, batchIndex = 1, overallIndex = 1, offset = 0;
+    Counters at{count};
     bool success = true;
     if (m_hooks.busy)
         m_hooks.busy(true);
@@ -231,7 +259,7 @@ SendRun::Outcome SendRun::smsLoop(SendRequest &request)
     for (int i = 0; i < count; ++i) {
         const SendRecord &rec = m_records.at(i);
         int out1 = 0, out2 = 0;
-        code = m_sms.SMSSend(handle, batchTotal, batchIndex, overallIndex, request.id,
+        code = m_sms.SMSSend(handle, at.batchTotal, at.batchIndex, at.overallIndex, request.id,
                              request.senderName, Bilox::CompanyCode(), Bilox::CompanyName(),
                              {rec.hp[0], rec.hp[1], rec.hp[2]}, rec.name, request.sender,
                              rec.message, date, time, out1, out2);
@@ -239,14 +267,13 @@ SendRun::Outcome SendRun::smsLoop(SendRequest &request)
             setResult(rec.row, Success);
             m_grid.untick(rec.row);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex, overallIndex);
-            ++batchIndex;
-            ++overallIndex;
+                m_hooks.progressed(at.sent() + 1, at.overallIndex);
+            at.next();
         } else if (smsNumberProblem(code)) {
             setResult(rec.row, code == 90 ? Rejected : Failed);
             m_grid.untick(rec.row);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex - 1, overallIndex);
+                m_hooks.progressed(at.sent(), at.overallIndex);
             if (m_stopRequested || !Prompter::current().question(
                     Prompter::Kind::Error, Bilox::smsCodeText(code) + GoOn, Notice)) {
                 success = false;
@@ -267,15 +294,12 @@ SendRun::Outcome SendRun::smsLoop(SendRequest &request)
                     m_hooks.busy(false);
                 return Outcome::Ended;
             }
-            batchTotal = count - overallIndex;
-            offset += batchIndex;
-            batchIndex = 1;
-            ++overallIndex;
+            at.newBatch(count);
         } else {
             sayError(Bilox::smsCodeText(code), QStringLiteral("진행 중단"));
             setResult(rec.row, Failed);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex - 1, overallIndex);
+                m_hooks.progressed(at.sent(), at.overallIndex);
             success = false;
             break;
         }
@@ -334,7 +358,7 @@ SendRun::Outcome SendRun::lmsLoop(SendRequest &request)
     const int count = int(m_records.size());
     if (m_hooks.started)
         m_hooks.started(count);
-    int batchTotal = count, batchIndex = 1, overallIndex = 1, offset = 0;
+    Counters at{count};
     bool success = true;
     if (m_hooks.busy)
         m_hooks.busy(true);
@@ -346,9 +370,9 @@ SendRun::Outcome SendRun::lmsLoop(SendRequest &request)
 
     for (int i = 0; i < count; ++i) {
         const SendRecord &rec = m_records.at(i);
-        const bool first = batchTotal == 1 || batchIndex == 1;
-        const bool last = batchTotal == 1 || batchIndex == batchTotal;
-        const QString sequence = QStringLiteral("%1").arg(overallIndex, 6, 10, QLatin1Char('0'));
+        const bool first = at.batchTotal == 1 || at.batchIndex == 1;
+        const bool last = at.batchTotal == 1 || at.batchIndex == at.batchTotal;
+        const QString sequence = QStringLiteral("%1").arg(at.overallIndex, 6, 10, QLatin1Char('0'));
         int result = 0;
         if (!m_mms.MMSSend(handle, first, last, sequence, QStringLiteral("D"), request.id,
                            Bilox::CompanyCode(), rec.phone, from, rec.name, rec.message, datetime,
@@ -363,14 +387,13 @@ SendRun::Outcome SendRun::lmsLoop(SendRequest &request)
             setResult(rec.row, Success);
             m_grid.untick(rec.row);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex, overallIndex);
-            ++batchIndex;
-            ++overallIndex;
+                m_hooks.progressed(at.sent() + 1, at.overallIndex);
+            at.next();
         } else if (result == 80 || result == 90) {
             setResult(rec.row, result == 90 ? Rejected : Failed);
             m_grid.untick(rec.row);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex - 1, overallIndex);
+                m_hooks.progressed(at.sent(), at.overallIndex);
             const QString text = Bilox::mmsCodeText(result);
             if (m_stopRequested
                 || !Prompter::current().question(Prompter::Kind::Error, text + GoOn, Notice)) {
@@ -396,15 +419,12 @@ SendRun::Outcome SendRun::lmsLoop(SendRequest &request)
                 sayError(NoServer, QStringLiteral("서버 연결 오류"));
                 return endRun();
             }
-            batchTotal = count - overallIndex;
-            offset += batchIndex;
-            batchIndex = 1;
-            ++overallIndex;
+            at.newBatch(count);
         } else {
             sayError(Bilox::mmsCodeText(result), QStringLiteral("전송 실패"));
             setResult(rec.row, Failed);
             if (m_hooks.progressed)
-                m_hooks.progressed(offset + batchIndex - 1, overallIndex);
+                m_hooks.progressed(at.sent(), at.overallIndex);
             success = false;
             break;
         }
