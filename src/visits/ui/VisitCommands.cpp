@@ -1,4 +1,5 @@
 #include "VisitCommands.h"
+#include "FrontDeskDevices.h"
 #include "VisitWindow.h"
 
 #include "TFrmMessage.h"
@@ -7,6 +8,7 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "members/MemberCommands.h"
+#include "members/ui/TFrmCustomer.h"
 #include "visits/CheckIn.h"
 
 #include <QSqlQuery>
@@ -15,6 +17,7 @@ namespace VisitCommands {
 
 void install()
 {
+    TFrmCustomer::setDeviceAttach(&FrontDeskDevices::attach);
     MemberCommands::set(MemberCommands::VisitWindowOpen, [](const MemberCommands::Args &) { return VisitWindow::anyOpen(); });
     MemberCommands::set(MemberCommands::BirthdayGreeting, [](const MemberCommands::Args &a) {
         BirthdayGreeting::run(a.owner, a.gono);
