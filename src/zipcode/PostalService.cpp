@@ -9,6 +9,15 @@ PostalService::PostalService(const PostalQuery::Config &config, QObject *parent)
 {
 }
 
+// A request still under way is dropped without a word: its window is going away.
+PostalService::~PostalService()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
 bool PostalService::fetch(const QString &text, int page)
 {
     if (m_reply)

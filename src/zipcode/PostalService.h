@@ -18,6 +18,7 @@ public:
     enum class Outcome { Replied, Unreachable, Failed };
 
     explicit PostalService(const PostalQuery::Config &config, QObject *parent = nullptr);
+    ~PostalService() override;
 
     bool busy() const { return bool(m_reply); }
     // False when a request is still under way.

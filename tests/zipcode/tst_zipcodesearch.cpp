@@ -11,7 +11,9 @@
 #include "zipcode/ui/TFrmFindZipcode.h"
 #include "zipcode/ui/ZipcodeCommands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -106,6 +108,9 @@ private slots:
     void takingARowFillsOnlyItsAddress();
     void withoutAKeyTheDownloadedTableIsSearched_data();
     void withoutAKeyTheDownloadedTableIsSearched();
+    void emptyDownloadedTableSaysWhatToDo();
+    void gridLayoutIsKeptByFixPosition();
+    void closingDuringARequestIsQuiet();
 };
 
 void TestZipcodeSearch::searchTextIsEncodedForTheService_data()
@@ -387,6 +392,55 @@ void TestZipcodeSearch::withoutAKeyTheDownloadedTableIsSearched()
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.zipcode(), zipcodes.first());
     QCOMPARE(w.line1() + w.line2(), firstRoad);
+}
+
+void TestZipcodeSearch::emptyDownloadedTableSaysWhatToDo()
+{
+    TestHome home;
+    ScriptedPrompter prompter;
+    TFrmFindZipcode w;
+    w.show();
+    search(w, QStringLiteral("세종대로"));
+    QCOMPARE(prompter.shown, QStringList{ZipcodeText::NoLocalTable});
+    QCOMPARE(w.dspCount()->text(), QStringLiteral("검색 : 0 건"));
+
+    // No text: the box says what to type, under its own title.
+    prompter.clear();
+    search(w, QStringLiteral(" "));
+    QCOMPARE(prompter.shown, QStringList{ZipcodeText::EmptyText});
+    QCOMPARE(prompter.messageTitles.last(), ZipcodeText::EmptyTextTitle);
+}
+
+// "위치고정" stores the column widths; the next window opens with them.
+void TestZipcodeSearch::gridLayoutIsKeptByFixPosition()
+{
+    TestHome home;
+    {
+        TFrmFindZipcode w;
+        w.grid()->horizontalHeader()->resizeSection(1, 333);
+        w.findChild<QAction *>(QStringLiteral("menuFixPosition"))->trigger();
+    }
+    QVERIFY(!Settings::readBytes(QStringLiteral("GOVDATA"), QStringLiteral("Layout")).isEmpty());
+    TFrmFindZipcode again;
+    QCOMPARE(again.grid()->horizontalHeader()->sectionSize(1), 333);
+}
+
+void TestZipcodeSearch::closingDuringARequestIsQuiet()
+{
+    TestHome home;
+    ScriptedPrompter prompter;
+    FakePostalService fake;
+    fake.handler = [](const QUrlQuery &) { return FakePostalService::Answer{200, {}, true}; };
+    useService(fake, 200);
+    {
+        TFrmFindZipcode w;
+        w.show();
+        search(w, QStringLiteral("세종대로"));
+        QTRY_COMPARE(fake.targets.size(), 1);
+        QVERIFY(w.busy());
+    }
+    QTest::qWait(300);
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 QTEST_MAIN(TestZipcodeSearch)

@@ -110,6 +110,14 @@ TFrmFindZipcode::TFrmFindZipcode(QWidget *parent) : QDialog(parent)
     m_find->setFocus();
 }
 
+// The service goes with the window's children, after this part of it is gone: no late answer
+// may reach it.
+TFrmFindZipcode::~TFrmFindZipcode()
+{
+    if (m_service)
+        m_service->disconnect(this);
+}
+
 void TFrmFindZipcode::setOffline(const QString &why)
 {
     m_offline = true;

@@ -19,6 +19,7 @@ class TFrmFindZipcode : public QDialog
     Q_OBJECT
 public:
     explicit TFrmFindZipcode(QWidget *parent = nullptr);
+    ~TFrmFindZipcode() override;
 
     // 1: the home address is filled, 2: the work address.
     void setTag(int tag) { m_tag = tag; }
