@@ -35,15 +35,15 @@ TFrmZipcode::TFrmZipcode(QWidget *parent) : QDialog(parent)
     GridColumns::fit(m_grid);
     reload(-1);
 
-    struct Spec { const char *name; const char *caption; const char *hint; void (TFrmZipcode::*slot)(); };
-    const Spec specs[] = {
+    struct Button { const char *name; const char *caption; const char *hint; void (TFrmZipcode::*slot)(); };
+    const Button buttonList[] = {
         {"btnInput", "추가", "우편번호를 추가 합니다.\n단축키 : INSERT", &TFrmZipcode::btnInputClick},
         {"btnEdit", "수정", "우편번호를 수정합니다.\n단축키 : Enter", &TFrmZipcode::btnEditClick},
         {"btnDelete", "삭제", "우편번호를 삭제합니다.\n단축키 : DELETE", &TFrmZipcode::btnDeleteClick},
         {"btnFind", "검색", "읍면동으로 찾습니다.\n단축키 : SPACE", &TFrmZipcode::btnFindClick},
     };
     auto *buttons = new QVBoxLayout;
-    for (const Spec &s : specs) {
+    for (const Button &s : buttonList) {
         auto *b = new QPushButton(QString::fromUtf8(s.caption), this);
         b->setObjectName(QString::fromUtf8(s.name));
         b->setToolTip(QString::fromUtf8(s.hint));
