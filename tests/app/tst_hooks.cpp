@@ -8,9 +8,16 @@
 #include "handoff/CustList.h"
 #include "handoff/Recipients.h"
 #include "handoff/SimpleIpc.h"
+#include "app/ui/TFrmMain.h"
+#include "members/MemberStore.h"
 #include "members/ui/TFrmCustomer.h"
+#include "members/ui/TFrmGoInput.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 // The member screen with every part hooked in, as the program runs it.
@@ -71,6 +78,31 @@ private slots:
         const auto list = CustList::read(Paths::programDir() + CustList::fileName());
         QVERIFY(list);
         QCOMPARE(list->value(0).name, QStringLiteral("Kim"));
+        QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // The menu opens the postal-code list; the member form's two "검색" buttons are live.
+    void postalCodeScreensAreHooked()
+    {
+        LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+        TestHome home;
+        ScriptedPrompter prompter;
+        StartSequence::registerCommands();
+        TFrmMain w;
+        QString opened;
+        QTimer::singleShot(0, &w, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        w.action(QStringLiteral("menuZipcodeClick"))->trigger();
+        QCOMPARE(opened, QStringLiteral("우편번호 "));
+
+        TFrmGoInput form(MemberStore::newRecord(QStringLiteral("00001"), QStringLiteral("주소")));
+        for (const char *button : {"btnPost1", "btnPost2"})
+            QVERIFY(form.findChild<QPushButton *>(QString::fromLatin1(button))->isEnabled());
+        TFrmGoInput::setPostalSearch(nullptr);
         QVERIFY(prompter.shown.isEmpty());
     }
 };

@@ -473,7 +473,7 @@ void TstMemberScreen::memberFormEnterWalksEveryTab()
     ScriptedPrompter p;
     TFrmGoInput form(MemberStore::newRecord("779", "탭이"));
     // With a postal search the "검색" buttons are live; Enter still passes them by.
-    TFrmGoInput::setPostalSearch([](QWidget *, QString &, QString &) { return false; });
+    TFrmGoInput::setPostalSearch([](QWidget *, int, TFrmGoInput::PostalAddress &) { return false; });
     const std::unique_ptr<void, void (*)(void *)> noSearch(&p, [](void *) { TFrmGoInput::setPostalSearch(nullptr); });
     form.show();
     QApplication::setActiveWindow(&form);

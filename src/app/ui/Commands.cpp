@@ -35,6 +35,8 @@
 #include "sales/ui/TFrmTicket.h"
 #include "sales/ui/TicketLockerCommands.h"
 #include "visits/ui/VisitCommands.h"
+#include "zipcode/ui/TFrmZipcode.h"
+#include "zipcode/ui/ZipcodeCommands.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -92,6 +94,11 @@ void registerCommands()
         dlg.exec();
     });
     VisitCommands::install();
+    ZipcodeCommands::install();
+    TFrmMain::setCommand(QStringLiteral("menuZipcodeClick"), [](TFrmMain *w) {
+        TFrmZipcode dlg(w);
+        dlg.exec();
+    });
     TicketLockerCommands::install();
     TFrmMain::setCommand("menuAccountClick", [](TFrmMain *w) {
         TFrmAccount dlg(Database::current(), w);

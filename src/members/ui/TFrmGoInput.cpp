@@ -98,7 +98,7 @@ TFrmGoInput::TFrmGoInput(const QVariantMap &record, QWidget *parent) : QDialog(p
         find->setAutoDefault(false);
         find->setEnabled(bool(postalSearchHook()));
         connect(find, &QPushButton::clicked, this,
-                [this] { postalSearch(QStringLiteral("Post1"), QStringLiteral("Juso11"), QStringLiteral("Juso12")); });
+                [this] { postalSearch(1, QStringLiteral("Post1"), QStringLiteral("Juso11"), QStringLiteral("Juso12")); });
         auto *row = new QHBoxLayout;
         row->addWidget(post);
         row->addWidget(find);
@@ -132,7 +132,7 @@ TFrmGoInput::TFrmGoInput(const QVariantMap &record, QWidget *parent) : QDialog(p
         find->setAutoDefault(false);
         find->setEnabled(bool(postalSearchHook()));
         connect(find, &QPushButton::clicked, this,
-                [this] { postalSearch(QStringLiteral("Post2"), QStringLiteral("Juso21"), QStringLiteral("Juso22")); });
+                [this] { postalSearch(2, QStringLiteral("Post2"), QStringLiteral("Juso21"), QStringLiteral("Juso22")); });
         auto *row = new QHBoxLayout;
         row->addWidget(post);
         row->addWidget(find);
@@ -416,16 +416,19 @@ void TFrmGoInput::btnGonoClick()
         m_record[QStringLiteral("imgpath")] = dlg.newImgPath();
 }
 
-void TFrmGoInput::postalSearch(const QString &post, const QString &address, const QString &next)
+void TFrmGoInput::postalSearch(int kind, const QString &post, const QString &line1, const QString &line2)
 {
     if (!postalSearchHook())
         return;
-    QString code = edit(post)->text(), text = edit(address)->text();
-    if (!postalSearchHook()(this, code, text))
+    PostalAddress found{edit(post)->text(), edit(line1)->text(), edit(line2)->text()};
+    if (!postalSearchHook()(this, kind, found))
         return;
-    edit(post)->setText(code);
-    edit(address)->setText(text);
-    edit(next)->setFocus();
+    edit(post)->setText(found.post);
+    edit(line1)->setText(found.line1);
+    edit(line2)->setText(found.line2);
+    // The house number goes after the district, so typing goes on at the end of line 2.
+    edit(line2)->setFocus();
+    edit(line2)->end(false);
 }
 
 void TFrmGoInput::recomputeBirthday()

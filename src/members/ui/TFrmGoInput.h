@@ -33,9 +33,13 @@ public:
     QComboBox *list(const QString &field) const;
     QTabWidget *pages() const { return m_pages; }
 
-    // The postal-code search of the "검색" buttons: fills post code and address; false when
-    // cancelled. Without one the buttons stay disabled.
-    using PostalSearch = std::function<bool(QWidget *owner, QString &post, QString &address)>;
+    // The postal-code search of the "검색" buttons: kind 1 is the home address, 2 the work
+    // address; fills post code and both address lines; false when cancelled. Without one the
+    // buttons stay disabled.
+    struct PostalAddress {
+        QString post, line1, line2;
+    };
+    using PostalSearch = std::function<bool(QWidget *owner, int kind, PostalAddress &address)>;
     static void setPostalSearch(PostalSearch search);
 
 public slots:
@@ -56,7 +60,7 @@ private:
     QWidget *addPhone(class QFormLayout *form, const QString &label, const QString &field);
     void load();
     void fillStaff();
-    void postalSearch(const QString &post, const QString &address, const QString &next);
+    void postalSearch(int kind, const QString &post, const QString &line1, const QString &line2);
 
     QVariantMap m_record;
     qint64 m_no = 0;
