@@ -22,6 +22,7 @@
 #include "members/MemberStore.h"
 #include "members/PhoneCleanup.h"
 #include "members/ui/MemberEntry.h"
+#include "members/ui/PhotoCommands.h"
 #include "reports/ui/ReportLauncher.h"
 #include "reports/ui/TFrmAnalyze.h"
 #include "members/ui/TFrmBirthDayCalcu.h"
@@ -92,6 +93,7 @@ void registerCommands()
         dlg.exec();
     });
     VisitCommands::install();
+    PhotoCommands::install();
     TicketLockerCommands::install();
     TFrmMain::setCommand("menuAccountClick", [](TFrmMain *w) {
         TFrmAccount dlg(Database::current(), w);
