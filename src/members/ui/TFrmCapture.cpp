@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,7 +81,6 @@ TFrmCapture::TFrmCapture(const QString &gono, QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     m_sink = new QVideoSink(this);
-    m_session.setVideoSink(m_sink);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &TFrmCapture::frameArrived);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &TFrmCapture::updateButtons);
     auto *mediaDevices = new QMediaDevices(this);
@@ -129,7 +129,11 @@ void TFrmCapture::startDevice(int index)
         if (error != QCamera::NoError)
             deviceLost();
     });
-    m_session.setCamera(m_camera);
+    if (!m_session) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setVideoSink(m_sink);
+    }
+    m_session->setCamera(m_camera);
     m_camera->start();
     updateButtons();
 }
@@ -139,7 +143,7 @@ void TFrmCapture::stopDevice()
     if (!m_camera)
         return;
     m_camera->stop();
-    m_session.setCamera(nullptr);
+    m_session->setCamera(nullptr);
     delete m_camera;
     m_camera = nullptr;
 }
@@ -194,11 +198,11 @@ void TFrmCapture::btnSnapShotClick()
     m_tabs->setCurrentIndex(1);
     m_view->centerOn(bounds.center());
 
-    // Centred on what the user sees, then kept inside the picture like any drag.
-    const QPointF middle = m_view->mapToScene(m_view->viewport()->rect().center());
-    QRectF rect(0, 0, FrameWidth, FrameHeight);
-    rect.moveCenter(QPointF(std::round(middle.x()), std::round(middle.y())));
-    rect = SelectionFrame::moved(rect, {}, bounds).intersected(bounds);
+    // The middle of the part of the picture in sight: the picture's own middle when all shows.
+    const QRectF seen = m_view->viewportTransform().inverted().mapRect(QRectF(m_view->viewport()->rect()));
+    const QPointF middle = seen.intersected(bounds).center();
+    QRectF rect(std::round(middle.x() - FrameWidth / 2.0), std::round(middle.y() - FrameHeight / 2.0), FrameWidth, FrameHeight);
+    rect = SelectionFrame::moved(rect, {}, bounds).intersected(bounds); // inside, like any drag
     auto *frame = new SelectionFrame(bounds, rect);
     m_scene->addItem(frame);
     m_selection = frame;

@@ -2,14 +2,15 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QMediaCaptureSession>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QCamera;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QLabel;
+class QMediaCaptureSession;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -64,7 +65,7 @@ private:
     bool m_saved = false;
     bool m_closed = false;
 
-    QMediaCaptureSession m_session;
+    std::unique_ptr<QMediaCaptureSession> m_session; // made when a camera starts
     QCamera *m_camera = nullptr;
     QVideoSink *m_sink = nullptr;
     QImage m_frame;
