@@ -52,6 +52,7 @@ TFrmCapture::TFrmCapture(const QString &gono, QWidget *parent) : QDialog(parent)
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setMinimumSize(320, 240);
     m_scene = new QGraphicsScene(this);
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex); // the frame's grip grows and shrinks with the zoom
     m_view = new SnapshotView(m_scene);
     m_tabs = new QTabWidget;
     m_tabs->addTab(m_preview, QStringLiteral("  카메라 영상  "));
