@@ -93,6 +93,18 @@ QString databaseFile()
     return QDir(dataDir()).filePath(QStringLiteral("corvane.sqlite"));
 }
 
+QString imageDirOf(const QString &dataDir)
+{
+    QString dir = QDir::fromNativeSeparators(dataDir);
+    while (dir.endsWith('/') && dir.size() > 1)
+        dir.chop(1);
+    const QFileInfo info(dir);
+    if (info.fileName().isEmpty()) // a root: nothing to be beside
+        return dir + (dir.endsWith('/') ? QString() : QStringLiteral("/")) + QStringLiteral("Images");
+    const QString parent = info.path();
+    return parent + (parent.endsWith('/') ? QString() : QStringLiteral("/")) + QStringLiteral("Images");
+}
+
 QString siblingOfDataDir(const QString &dataDir, const QString &name)
 {
     QString dir = QDir::fromNativeSeparators(dataDir);
@@ -104,7 +116,7 @@ QString siblingOfDataDir(const QString &dataDir, const QString &name)
     return dir;
 }
 
-QString imageDir() { return siblingOfDataDir(dataDir(), QStringLiteral("Images")); }
+QString imageDir() { return imageDirOf(dataDir()); }
 QString soundDir() { return siblingOfDataDir(dataDir(), QStringLiteral("sound")); }
 
 QString talvernExecutable()

@@ -34,6 +34,9 @@ QString databaseFile();               // dataDir + "/corvane.sqlite"
 QString imageDir();
 QString soundDir();
 QString siblingOfDataDir(const QString &dataDir, const QString &name);
+// The photo folder of a data directory: the sibling "Images" as above, and an "Images" folder
+// beside the data directory when it is not named "Data", so photos never mix with the tables.
+QString imageDirOf(const QString &dataDir);
 
 // The executable names of the two programs on this platform.
 QString talvernExecutable();

@@ -32,6 +32,14 @@ inline const QString NumberTooLong = QStringLiteral("고객번호가 너무 깁�
 inline const QString BadNumber = QStringLiteral("고객번호를 만들 수 없습니다.");
 inline const QString BadDate = QStringLiteral("날짜를 YYYY-MM-DD 형식으로 입력하세요.");
 
+// Photos
+inline const QString PhotoFormat = QStringLiteral("파일을 형식이 BMP 또는 JPG 형식만 지원됩니다.");
+inline const QString PhotoDelete = QStringLiteral("회원의 사진를 삭제합니다.\r\r삭제 할까요?");
+inline const QString PhotoTooLarge = QStringLiteral("그림이 너무 큽니다.\r\r5천만 화소 이하의 그림 파일을 고르세요.");
+inline const QString PhotoDamaged = QStringLiteral("그림 파일이 손상되었거나 중간에 잘렸습니다.\r\r다른 파일을 고르세요.");
+inline const QString PhotoUnreadable = QStringLiteral("그림 파일을 읽을 수 없습니다.");
+inline const QString PhotoNotSaved = QStringLiteral("사진 파일을 저장하지 못했습니다.");
+
 // Member search
 inline const QString SearchBadNumber = QStringLiteral("회원번호를 잘못 입력하였습니다.");
 inline const QString SearchNothing = QStringLiteral("찾는 회원이 없습니다.");

@@ -22,6 +22,7 @@
 #include "members/MemberStore.h"
 #include "members/PhoneCleanup.h"
 #include "members/ui/MemberEntry.h"
+#include "members/ui/PhotoCommands.h"
 #include "reports/ui/ReportLauncher.h"
 #include "reports/ui/TFrmAnalyze.h"
 #include "members/ui/TFrmBirthDayCalcu.h"
@@ -99,6 +100,7 @@ void registerCommands()
         TFrmZipcode dlg(w);
         dlg.exec();
     });
+    PhotoCommands::install();
     TicketLockerCommands::install();
     TFrmMain::setCommand("menuAccountClick", [](TFrmMain *w) {
         TFrmAccount dlg(Database::current(), w);

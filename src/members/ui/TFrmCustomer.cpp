@@ -17,6 +17,7 @@
 #include "datastore/GridModels.h"
 #include "members/MemberCommands.h"
 #include "members/MemberNumber.h"
+#include "members/MemberPhoto.h"
 #include "members/MemberStore.h"
 #include "members/MemberTexts.h"
 
@@ -29,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -392,14 +394,20 @@ void TFrmCustomer::memberChanged()
 
 void TFrmCustomer::loadPhoto(const QString &imgpath)
 {
+    // Read afresh every time: a photo replaced within the same second keeps its name, and a
+    // cached pixmap would show the old face. The bound keeps a stray huge file from the folder.
     const QString file = MemberStore::photoFile(imgpath);
-    QPixmap pix;
-    if (!file.isEmpty() && QFileInfo::exists(file))
-        pix.load(file);
-    if (pix.isNull())
+    QImage image;
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        QImageReader reader(file);
+        reader.setAllocationLimit(int(MemberPhoto::MaxPixels * 4 / (1024 * 1024)) + 16);
+        if (qint64(reader.size().width()) * reader.size().height() <= MemberPhoto::MaxPixels)
+            image = reader.read();
+    }
+    if (image.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(pix.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Image1->setPixmap(QPixmap::fromImage(image.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TFrmCustomer::selectMemberRow(int row)
