@@ -1,11 +1,17 @@
+#include "ScriptedPrompter.h"
+#include "downloads/Signature.h"
 #include "downloads/UpdateInfo.h"
 #include "downloads/UpdateInstall.h"
+#include "downloads/Updater.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -37,6 +43,75 @@ UpdateFile describe(const QString &name, const QByteArray &content)
 const QByteArray ProgV1 = "#!/bin/sh\necho 1\n";
 const QByteArray ProgV2 = "#!/bin/sh\necho 2\n";
 
+QByteArray infoText(int version, const UpdateFile &f)
+{
+    return "[Update]\nVersion=" + QByteArray::number(version) + "\n[File1]\nName=" + f.name.toUtf8()
+           + "\nSize=" + QByteArray::number(f.size) + "\nSHA256=" + f.sha256 + "\n";
+}
+
+// A plain static file server over a folder, on a free port of 127.0.0.1.
+class FolderServer
+{
+public:
+    explicit FolderServer(const QString &folder)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("python3"), {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                                    "--directory", folder});
+        static const QRegularExpression port(QStringLiteral("port (\\d+)"));
+        QByteArray seen;
+        while (m_process.waitForReadyRead(5000)) {
+            seen += m_process.readAll();
+            if (const auto m = port.match(QString::fromUtf8(seen)); m.hasMatch()) {
+                m_url = QUrl(QStringLiteral("http://127.0.0.1:") + m.captured(1));
+                break;
+            }
+        }
+    }
+    ~FolderServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    QProcess m_process;
+    QUrl m_url;
+};
+
+// The program of these tests: a shell script that prints its version.
+struct Club {
+    QTemporaryDir home;
+    QString dir, serverDir, serverPath;
+    QByteArray publicKey, secretKey;
+    UpdaterConfig config;
+    // Each club publishes into its own folder of the one server.
+    explicit Club(const QString &serverRoot)
+    {
+        static int n = 0;
+        serverPath = QStringLiteral("/club%1").arg(++n);
+        serverDir = serverRoot + serverPath;
+        dir = home.path() + '/';
+        Signature::generateKeyPair(&publicKey, &secretKey);
+        writeFile(dir + "prog", ProgV1);
+        QFile::setPermissions(dir + "prog", QFile::permissions(dir + "prog") | QFile::ExeOwner);
+        writeFile(dir + "trusted-keys", "# this club's own builds\n" + publicKey.toBase64() + "\n");
+        config.programDir = dir;
+        config.executableName = "prog";
+        config.runningVersion = 1;
+        config.infoPath = "/update/prog.inf";
+    }
+    QString serverFile(const QString &relative) const { return serverDir + '/' + relative; }
+    // Publishes version 2: the file, its signature and the info file.
+    void publish(const QByteArray &secret)
+    {
+        writeFile(serverFile("upfile/prog"), ProgV2);
+        QVERIFY(Signature::signFile(serverFile("upfile/prog"), serverFile("upfile/prog.sig"), secret));
+        writeFile(serverFile("update/prog.inf"), infoText(2, describe("prog", ProgV2)));
+    }
+};
+
 } // namespace
 
 class TstUpdater : public QObject
@@ -55,7 +130,22 @@ class TstUpdater : public QObject
         writeFile(sig, QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256).toHex());
     }
 
+    QTemporaryDir m_serverRoot;
+    std::unique_ptr<FolderServer> m_server;
+    QUrl serverFor(const Club &club) const
+    {
+        QUrl url = m_server->url();
+        url.setPath(club.serverPath);
+        return url;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<FolderServer>(m_serverRoot.path());
+        QVERIFY(m_server->url().isValid());
+    }
+    void cleanupTestCase() { m_server.reset(); }
     void installKeepsOldCopyAndSwapsIn()
     {
         QTemporaryDir home;
@@ -142,6 +232,91 @@ private slots:
         QCOMPARE(readAll(dir + "b"), QByteArray("old b"));
         QVERIFY(!QFile::exists(dir + "c"));
         QVERIFY(!QFile::exists(dir + "a.old"));
+    }
+    void updateFromOneToTwo()
+    {
+        Club club(m_serverRoot.path());
+        club.publish(club.secretKey);
+        club.config.server = serverFor(club);
+        ScriptedPrompter prompter;
+        prompter.answers = {true};
+        QByteArray startedSays;
+        QStringList startedWith;
+        Updater::setStarter([&](const QString &program, const QStringList &args, const QString &) {
+            startedWith = QStringList{program} + args;
+            QProcess p;
+            p.start(program, {});
+            p.waitForFinished();
+            startedSays = p.readAllStandardOutput();
+            return true;
+        });
+
+        Updater updater(club.config);
+        QCOMPARE(updater.run(), Updater::Outcome::Restarted);
+        Updater::setStarter({});
+
+        QCOMPARE(prompter.shown.size(), 1);
+        QVERIFY2(prompter.shown.first().contains(QStringLiteral("현재 버전 1, 새 버전 2")), qPrintable(prompter.last()));
+        QCOMPARE(readAll(club.dir + "backup/prog"), ProgV1);
+        QCOMPARE(readAll(club.dir + "prog"), ProgV2);
+        QCOMPARE(startedWith, (QStringList{club.dir + "prog", Updater::afterUpdateArgument()}));
+        QCOMPARE(startedSays, QByteArray("2\n"));
+        QVERIFY(!QFile::exists(club.dir + UpdateInstall::stagingFolderName()));
+    }
+
+    void refusedUpdateChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("says");
+        const int failed = int(Updater::Outcome::Failed);
+        QTest::newRow("one-byte-changed") << "tamper" << failed << QStringLiteral("내용이 정보 파일과 다릅니다");
+        QTest::newRow("signed-by-stranger") << "stranger" << failed << QStringLiteral("서명을 확인할 수 없습니다");
+        QTest::newRow("signature-missing") << "nosig" << failed << QStringLiteral("[/upfile/prog.sig]이 없습니다");
+        QTest::newRow("info-missing") << "noinfo" << failed << QStringLiteral("[/update/prog.inf]이 없습니다");
+        QTest::newRow("names-outside") << "outside" << failed << QStringLiteral("프로그램 폴더 밖의 파일 [../prog]");
+        QTest::newRow("same-version") << "current" << int(Updater::Outcome::UpToDate) << QStringLiteral("새로운 버전이 없습니다");
+        QTest::newRow("user-says-no") << "no" << int(Updater::Outcome::Declined) << QString();
+        QTest::newRow("no-server") << "noserver" << failed << QStringLiteral("서버");
+    }
+    void refusedUpdateChangesNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, outcome);
+        QFETCH(QString, says);
+        Club club(m_serverRoot.path());
+        QByteArray otherPk, otherSk;
+        QVERIFY(Signature::generateKeyPair(&otherPk, &otherSk));
+        club.publish(fault == "stranger" ? otherSk : club.secretKey);
+        if (fault == "tamper") {
+            QByteArray bytes = ProgV2;
+            bytes[14] = 'X';
+            writeFile(club.serverFile("upfile/prog"), bytes);
+        } else if (fault == "nosig") {
+            QFile::remove(club.serverFile("upfile/prog.sig"));
+        } else if (fault == "noinfo") {
+            QFile::remove(club.serverFile("update/prog.inf"));
+        } else if (fault == "outside") {
+            writeFile(club.serverFile("update/prog.inf"), infoText(2, describe("../prog", ProgV2)));
+        } else if (fault == "current") {
+            writeFile(club.serverFile("update/prog.inf"), infoText(1, describe("prog", ProgV2)));
+        }
+        if (fault != "noserver")
+            club.config.server = serverFor(club);
+        ScriptedPrompter prompter;
+        prompter.answers = {fault != "no"};
+        bool started = false;
+        Updater::setStarter([&](const QString &, const QStringList &, const QString &) { return started = true; });
+
+        Updater updater(club.config);
+        QCOMPARE(int(updater.run()), outcome);
+        Updater::setStarter({});
+
+        QVERIFY2(updater.message().contains(says), qPrintable(updater.message()));
+        QVERIFY(!started);
+        QCOMPARE(readAll(club.dir + "prog"), ProgV1);
+        QVERIFY(!QFile::exists(club.dir + "backup"));
+        QVERIFY(!QFile::exists(club.dir + UpdateInstall::stagingFolderName()));
     }
 };
 
