@@ -49,6 +49,9 @@ private slots:
     void textMessageReplacesGroupScreenWithoutItsClosingStep();
     void closingTheShownScreenEndsTheProgram();
     void updateCheckRunsOnlyWhenConnected();
+    void upgradeAtStartDecidesTheFirstScreen_data();
+    void upgradeAtStartDecidesTheFirstScreen();
+    void restartedProgramOpensGroupScreen();
 
     void handOffReachesRunningTalvernAndSecondStartEnds();
 
@@ -78,6 +81,7 @@ void TestTalvern::cleanup()
     TSendSms::setRunningCheck({});
     TalvernEnv::setUpdateCheck({});
     TalvernEnv::setConnectionTest({});
+    TalvernEnv::setUpdateRestarted(false);
     m_home.reset();
 }
 
@@ -207,6 +211,47 @@ void TestTalvern::updateCheckRunsOnlyWhenConnected()
     connected = true;
     TFrmTalvern online({QStringLiteral("1")});
     QCOMPARE(checks, 1);
+}
+
+void TestTalvern::upgradeAtStartDecidesTheFirstScreen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<QString>("appParam");
+    QTest::addColumn<bool>("groupShown");
+    QTest::newRow("upgraded, alone") << QStringList() << true << "0" << false;
+    QTest::newRow("upgraded, list hand-off") << QStringList{"2"} << true << "0" << false;
+    // The upgrade began but failed: the old version goes on as it was started.
+    QTest::newRow("upgrade failed, alone") << QStringList() << false << "0" << true;
+    QTest::newRow("upgrade failed, list hand-off") << QStringList{"2"} << false << "2" << false;
+}
+
+void TestTalvern::upgradeAtStartDecidesTheFirstScreen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, restarted);
+    QFETCH(QString, appParam);
+    QFETCH(bool, groupShown);
+    TalvernEnv::setConnectionTest([] { return true; });
+    TalvernEnv::setUpdateCheck([restarted] {
+        TalvernEnv::beginUpgrade();
+        TalvernEnv::setUpdateRestarted(restarted);
+    });
+    TFrmTalvern main(arguments);
+    QCOMPARE(main.updateRestarting(), restarted);
+    QCOMPARE(main.appParam(), appParam);
+    main.FormActivate();
+    QCOMPARE(bool(main.FrmBilox()), groupShown);
+}
+
+void TestTalvern::restartedProgramOpensGroupScreen()
+{
+    TFrmTalvern main({});
+    main.AutoUpgraderProAfterRestart();
+    QVERIFY(main.FrmBilox() && main.FrmBilox()->isVisible());
+    TFrmBilox *first = main.FrmBilox();
+    main.FormActivate(); // already handled: no second screen
+    QCOMPARE(main.FrmBilox(), first);
 }
 
 void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
