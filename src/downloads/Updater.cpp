@@ -196,3 +196,17 @@ Updater::Outcome Updater::run()
         return stop(Outcome::Failed, UpdateTexts::cannotRestart(m_config.executableName));
     return stop(Outcome::Restarted, UpdateTexts::restarting());
 }
+
+Updater::Outcome Updater::checkNow(const UpdaterConfig &config, std::function<void()> beforeUpgrade, bool userAsked)
+{
+    if (config.server.isEmpty() && !userAsked)
+        return Outcome::Failed;
+    Updater updater(config);
+    updater.setBeforeUpgrade(std::move(beforeUpgrade));
+    const Outcome outcome = updater.run();
+    if (outcome == Outcome::Failed)
+        Prompter::current().message(Prompter::Kind::Warning, updater.message(), UpdateTexts::title());
+    else if (outcome == Outcome::UpToDate && userAsked)
+        Prompter::current().message(Prompter::Kind::Information, updater.message(), UpdateTexts::title());
+    return outcome;
+}

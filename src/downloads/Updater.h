@@ -53,6 +53,11 @@ public:
                                        const QString &workingDir)>;
     static void setStarter(Starter starter); // empty restores QProcess::startDetached
 
+    // One check with its messages through the Prompter. userAsked: the user chose to update,
+    // so "up to date" and a missing server address are said too; at a program's start they
+    // stay silent.
+    static Outcome checkNow(const UpdaterConfig &config, std::function<void()> beforeUpgrade, bool userAsked);
+
     // The two programs' settings, read from their INI files.
     static UpdaterConfig corvaneConfig(const QString &programDir);
     static UpdaterConfig talvernConfig(const QString &programDir);
