@@ -1,3 +1,4 @@
+#include "DownloadServer.h"
 #include "ScriptedPrompter.h"
 #include "downloads/Signature.h"
 #include "downloads/UpdateInfo.h"
@@ -8,10 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -48,37 +47,6 @@ QByteArray infoText(int version, const UpdateFile &f)
     return "[Update]\nVersion=" + QByteArray::number(version) + "\n[File1]\nName=" + f.name.toUtf8()
            + "\nSize=" + QByteArray::number(f.size) + "\nSHA256=" + f.sha256 + "\n";
 }
-
-// A plain static file server over a folder, on a free port of 127.0.0.1.
-class FolderServer
-{
-public:
-    explicit FolderServer(const QString &folder)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("python3"), {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                                    "--directory", folder});
-        static const QRegularExpression port(QStringLiteral("port (\\d+)"));
-        QByteArray seen;
-        while (m_process.waitForReadyRead(5000)) {
-            seen += m_process.readAll();
-            if (const auto m = port.match(QString::fromUtf8(seen)); m.hasMatch()) {
-                m_url = QUrl(QStringLiteral("http://127.0.0.1:") + m.captured(1));
-                break;
-            }
-        }
-    }
-    ~FolderServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QUrl url() const { return m_url; }
-
-private:
-    QProcess m_process;
-    QUrl m_url;
-};
 
 // The program of these tests: a shell script that prints its version.
 struct Club {
@@ -130,22 +98,15 @@ class TstUpdater : public QObject
         writeFile(sig, QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256).toHex());
     }
 
-    QTemporaryDir m_serverRoot;
-    std::unique_ptr<FolderServer> m_server;
-    QUrl serverFor(const Club &club) const
-    {
-        QUrl url = m_server->url();
-        url.setPath(club.serverPath);
-        return url;
-    }
+    DownloadServer m_server;
+    QUrl serverFor(const Club &club) const { return QUrl(m_server.base() + club.serverPath); }
 
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<FolderServer>(m_serverRoot.path());
-        QVERIFY(m_server->url().isValid());
+        const QString error = m_server.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    void cleanupTestCase() { m_server.reset(); }
     void installKeepsOldCopyAndSwapsIn()
     {
         QTemporaryDir home;
@@ -235,7 +196,7 @@ private slots:
     }
     void updateFromOneToTwo()
     {
-        Club club(m_serverRoot.path());
+        Club club(m_server.root());
         club.publish(club.secretKey);
         club.config.server = serverFor(club);
         ScriptedPrompter prompter;
@@ -273,6 +234,7 @@ private slots:
         QTest::newRow("one-byte-changed") << "tamper" << failed << QStringLiteral("내용이 정보 파일과 다릅니다");
         QTest::newRow("signed-by-stranger") << "stranger" << failed << QStringLiteral("서명을 확인할 수 없습니다");
         QTest::newRow("signature-missing") << "nosig" << failed << QStringLiteral("[/upfile/prog.sig]이 없습니다");
+        QTest::newRow("cut-off") << "truncate" << failed << QStringLiteral("연결이 끊어졌습니다");
         QTest::newRow("info-missing") << "noinfo" << failed << QStringLiteral("[/update/prog.inf]이 없습니다");
         QTest::newRow("names-outside") << "outside" << failed << QStringLiteral("프로그램 폴더 밖의 파일 [../prog]");
         QTest::newRow("same-version") << "current" << int(Updater::Outcome::UpToDate) << QStringLiteral("새로운 버전이 없습니다");
@@ -284,7 +246,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, outcome);
         QFETCH(QString, says);
-        Club club(m_serverRoot.path());
+        Club club(m_server.root());
         QByteArray otherPk, otherSk;
         QVERIFY(Signature::generateKeyPair(&otherPk, &otherSk));
         club.publish(fault == "stranger" ? otherSk : club.secretKey);
@@ -294,6 +256,8 @@ private slots:
             writeFile(club.serverFile("upfile/prog"), bytes);
         } else if (fault == "nosig") {
             QFile::remove(club.serverFile("upfile/prog.sig"));
+        } else if (fault == "truncate") {
+            m_server.setMode(club.serverPath + "/upfile/prog", "truncate");
         } else if (fault == "noinfo") {
             QFile::remove(club.serverFile("update/prog.inf"));
         } else if (fault == "outside") {
