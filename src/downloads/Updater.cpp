@@ -22,14 +22,14 @@ Updater::Starter &starter()
     return s;
 }
 
-bool startProgram(const QString &program, const QStringList &arguments, const QString &dir)
+} // namespace
+
+bool Updater::startProgram(const QString &program, const QStringList &arguments, const QString &dir)
 {
     if (starter())
         return starter()(program, arguments, dir);
     return QProcess::startDetached(program, arguments, dir);
 }
-
-} // namespace
 
 Updater::Updater(const UpdaterConfig &config, QObject *parent) : QObject(parent), m_config(config)
 {

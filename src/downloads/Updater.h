@@ -52,6 +52,7 @@ public:
     using Starter = std::function<bool(const QString &program, const QStringList &arguments,
                                        const QString &workingDir)>;
     static void setStarter(Starter starter); // empty restores QProcess::startDetached
+    static bool startProgram(const QString &program, const QStringList &arguments, const QString &workingDir);
 
     // One check with its messages through the Prompter. userAsked: the user chose to update,
     // so "up to date" and a missing server address are said too; at a program's start they

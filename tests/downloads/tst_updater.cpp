@@ -4,10 +4,14 @@
 #include "downloads/UpdateInfo.h"
 #include "downloads/UpdateInstall.h"
 #include "downloads/Updater.h"
+#include "downloads/ui/TFrmUpdate.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,29 +58,31 @@ struct Club {
     QString dir, serverDir, serverPath;
     QByteArray publicKey, secretKey;
     UpdaterConfig config;
+    QString program;
     // Each club publishes into its own folder of the one server.
-    explicit Club(const QString &serverRoot)
+    explicit Club(const QString &serverRoot, const QString &programName = QStringLiteral("prog"))
+        : program(programName)
     {
         static int n = 0;
         serverPath = QStringLiteral("/club%1").arg(++n);
         serverDir = serverRoot + serverPath;
         dir = home.path() + '/';
         Signature::generateKeyPair(&publicKey, &secretKey);
-        writeFile(dir + "prog", ProgV1);
-        QFile::setPermissions(dir + "prog", QFile::permissions(dir + "prog") | QFile::ExeOwner);
+        writeFile(dir + program, ProgV1);
+        QFile::setPermissions(dir + program, QFile::permissions(dir + program) | QFile::ExeOwner);
         writeFile(dir + "trusted-keys", "# this club's own builds\n" + publicKey.toBase64() + "\n");
         config.programDir = dir;
-        config.executableName = "prog";
+        config.executableName = program;
         config.runningVersion = 1;
-        config.infoPath = "/update/prog.inf";
+        config.infoPath = "/update/" + program + ".inf";
     }
     QString serverFile(const QString &relative) const { return serverDir + '/' + relative; }
-    // Publishes version 2: the file, its signature and the info file.
-    void publish(const QByteArray &secret)
+    // Publishes ProgV2 as the given version: the file, its signature and the info file.
+    void publish(const QByteArray &secret, int version = 2)
     {
-        writeFile(serverFile("upfile/prog"), ProgV2);
-        QVERIFY(Signature::signFile(serverFile("upfile/prog"), serverFile("upfile/prog.sig"), secret));
-        writeFile(serverFile("update/prog.inf"), infoText(2, describe("prog", ProgV2)));
+        writeFile(serverFile("upfile/" + program), ProgV2);
+        QVERIFY(Signature::signFile(serverFile("upfile/" + program), serverFile("upfile/" + program + ".sig"), secret));
+        writeFile(serverFile("update/" + program + ".inf"), infoText(version, describe(program, ProgV2)));
     }
 };
 
@@ -282,7 +288,58 @@ private slots:
         QVERIFY(!QFile::exists(club.dir + "backup"));
         QVERIFY(!QFile::exists(club.dir + UpdateInstall::stagingFolderName()));
     }
+    // corvutil's window, over Corvane's own settings: the server from Corvane.ini.
+    void utilityWindowUpdatesCorvane_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("startedArgs");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("new version") << 12 << true << QStringList{Updater::afterUpdateArgument()} << QString();
+        QTest::newRow("up to date") << 11 << true << QStringList() << QStringLiteral("새로운 버전이 없습니다.\r(현재 버전 11, 서버 버전 11)");
+        QTest::newRow("declined") << 12 << false << QStringList() << QString();
+    }
+    void utilityWindowUpdatesCorvane()
+    {
+        QFETCH(int, offered);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, startedArgs);
+        QFETCH(QString, said);
+        Club club(m_server.root(), Updater::corvaneExecutable());
+        club.publish(club.secretKey, offered);
+        writeFile(club.dir + "Corvane.ini", "[Download]\nServer=" + serverFor(club).toString().toUtf8() + "\n");
+        ScriptedPrompter prompter;
+        prompter.answers = {answer};
+        QList<QStringList> started;
+        Updater::setStarter([&](const QString &program, const QStringList &args, const QString &) {
+            started << (QStringList{program} + args);
+            return true;
+        });
+
+        TFrmUpdate window(Updater::corvaneConfig(club.dir));
+        window.show();
+        const bool updated = !startedArgs.isEmpty();
+        if (updated) {
+            QTRY_VERIFY(!window.isVisible()); // closes by itself once the new one is started
+        } else {
+            // The whole check runs in one event: once something was said, it is over.
+            QTRY_VERIFY(!prompter.shown.isEmpty());
+            QVERIFY(started.isEmpty());
+            QTest::mouseClick(window.btnClose(), Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+        }
+        Updater::setStarter({});
+
+        QCOMPARE(started, (QList<QStringList>{QStringList{club.dir + club.program} + startedArgs}));
+        if (said.isEmpty())
+            QVERIFY(prompter.shown.first().contains(QStringLiteral("현재 버전 11, 새 버전 12")));
+        else
+            QCOMPARE(prompter.shown, QStringList{said});
+        QCOMPARE(readAll(club.dir + club.program), updated ? ProgV2 : ProgV1);
+        QCOMPARE(readAll(club.dir + "backup/" + club.program), updated ? ProgV1 : QByteArray("<missing>"));
+        QVERIFY(window.DebugListBox()->count() > 2);
+    }
 };
 
-QTEST_GUILESS_MAIN(TstUpdater)
+QTEST_MAIN(TstUpdater)
 #include "tst_updater.moc"
