@@ -54,6 +54,7 @@ private slots:
     void restartedProgramOpensGroupScreen();
 
     void handOffReachesRunningTalvernAndSecondStartEnds();
+    void restartedTalvernWaitsForTheOldOne();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -309,6 +310,42 @@ void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
     QTRY_COMPARE_WITH_TIMEOUT(reportLines(report).count(QStringLiteral("front")), fronts + 1, 5000);
     QCOMPARE(m_processes.first()->state(), QProcess::Running);
     QVERIFY(!reportLines(report).contains(QStringLiteral("shown=single"))); // its "1" was ignored
+}
+
+void TestTalvern::restartedTalvernWaitsForTheOldOne()
+{
+    const QString built = qEnvironmentVariable("CORVANE_BIN") + QStringLiteral("/talvern");
+    if (!QFile::exists(built))
+        QSKIP("talvern is not built");
+    const QString program = Paths::programDir() + Paths::talvernExecutable();
+    QVERIFY(QFile::copy(built, program));
+    const QString oldReport = m_home->filePath(QStringLiteral("old.txt"));
+    const QString newReport = m_home->filePath(QStringLiteral("new.txt"));
+    auto start = [this, &program](const QString &report, const QStringList &args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALVERN_REPORT"), report);
+        env.remove(QStringLiteral("CORVANE_HOME"));
+        auto *p = new QProcess;
+        m_processes << p;
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_home->path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(program, args);
+        return p;
+    };
+    // The old version waits for a hand-off; the updater has just started the new one.
+    QProcess *old = start(oldReport, {QStringLiteral("1")});
+    QVERIFY(old->waitForStarted(5000));
+    QTest::qWait(1000); // it holds the single-instance guard by now
+    QProcess *restarted = start(newReport, {QStringLiteral("--after-update")});
+    QTest::qWait(1000);
+    QCOMPARE(restarted->state(), QProcess::Running); // waiting, not handed over
+    QVERIFY(!reportLines(oldReport).contains(QStringLiteral("front")));
+
+    old->terminate();
+    QVERIFY(old->waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(newReport).contains(QStringLiteral("shown=group")), 15000);
+    QCOMPARE(restarted->state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestTalvern)
