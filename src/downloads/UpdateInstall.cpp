@@ -133,7 +133,7 @@ QString UpdateInstall::swap(const QString &executableName) const
         }
         done.append({target, hadOld});
     }
-    // A running executable may refuse to go on Windows; its ".old" is removed next time.
+    // A running executable may refuse to go on Windows; its ".old" goes at the next update.
     for (const Moved &m : done)
         QFile::remove(m.target + QStringLiteral(".old"));
     return {};

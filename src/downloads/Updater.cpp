@@ -108,10 +108,11 @@ Updater::Outcome Updater::stop(Outcome outcome, const QString &message)
     return outcome;
 }
 
-bool Updater::fetch(const QString &serverPath, const QString &target)
+bool Updater::fetch(const QString &serverPath, const QString &target, int timeoutMs)
 {
     Download download;
     m_download = &download;
+    download.setTransferTimeout(timeoutMs);
     download.setUrl(DownloadSettings::join(m_config.server, serverPath));
     download.setTargetFile(target);
     connect(&download, &Download::progress, this, &Updater::progress);
@@ -145,7 +146,8 @@ Updater::Outcome Updater::run()
     emit status(UpdateTexts::checking());
     QTemporaryDir infoDir;
     const QString infoFile = infoDir.filePath(QStringLiteral("update.inf"));
-    if (!fetch(m_config.infoPath, infoFile))
+    // The check runs while the login waits: a silent server must not hold it up for long.
+    if (!fetch(m_config.infoPath, infoFile, 10000))
         return stop(Outcome::Failed, m_message);
     QFile in(infoFile);
     if (!in.open(QIODevice::ReadOnly) || in.size() > 1 << 20)

@@ -70,7 +70,7 @@ signals:
     void logLine(const QString &text);
 
 private:
-    bool fetch(const QString &serverPath, const QString &target);
+    bool fetch(const QString &serverPath, const QString &target, int timeoutMs = 0);
     Outcome stop(Outcome outcome, const QString &message);
 
     UpdaterConfig m_config;
