@@ -1,5 +1,6 @@
 #include "core/SingleInstance.h"
 #include "sender/TalvernEnv.h"
+#include "sender/ui/LibraryDownload.h"
 #include "sender/ui/TFrmTalvern.h"
 #include "core/ui/DialogPrompter.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    LibraryDownload::install();
     TFrmTalvern main(app.arguments().mid(1));
     if (!main.ok()) {
         qCritical("%s", qPrintable(main.errorText()));
