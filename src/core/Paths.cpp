@@ -105,7 +105,16 @@ QString siblingOfDataDir(const QString &dataDir, const QString &name)
 }
 
 QString imageDir() { return siblingOfDataDir(dataDir(), QStringLiteral("Images")); }
-QString soundDir() { return siblingOfDataDir(dataDir(), QStringLiteral("sound")); }
+// The sound folder lies beside the data directory whatever its name, so the folder the prompt
+// download empties is never the data directory itself.
+QString soundDir()
+{
+    const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(dataDir()));
+    const QFileInfo info(dir);
+    if (info.fileName().isEmpty()) // a drive's root
+        return QDir(dir).filePath(QStringLiteral("sound"));
+    return info.path() + QStringLiteral("/sound");
+}
 
 QString talvernExecutable()
 {

@@ -30,7 +30,8 @@ QString ensureDataDirEntry();
 QString databaseFile();               // dataDir + "/corvane.sqlite"
 
 // The sibling of the data directory: its last part, when named "Data" in any case, replaced
-// by "Images" / "sound"; otherwise the data directory itself.
+// by "Images" / "sound"; otherwise the data directory itself (images) or a "sound" folder
+// beside it (sound: that folder is emptied by the prompt download).
 QString imageDir();
 QString soundDir();
 QString siblingOfDataDir(const QString &dataDir, const QString &name);

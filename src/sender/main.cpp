@@ -2,6 +2,7 @@
 #include "downloads/Updater.h"
 #include "sender/TalvernEnv.h"
 #include "sender/TalvernUpdate.h"
+#include "sender/ui/LibraryDownload.h"
 #include "sender/ui/TFrmTalvern.h"
 #include "core/ui/DialogPrompter.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    LibraryDownload::install();
     TalvernUpdate::install();
     TFrmTalvern main(arguments);
     if (main.updateRestarting())

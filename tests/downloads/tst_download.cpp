@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("truncated") << "truncate" << int(Download::Failure::Network) << "";
         QTest::newRow("refused") << "refused" << int(Download::Failure::Network) << "";
         QTest::newRow("folder missing") << "nofolder" << int(Download::Failure::Write) << "";
+        QTest::newRow("target cannot be replaced") << "targetdir" << int(Download::Failure::Write) << "";
     }
     void failuresLeaveTheOldFile()
     {
@@ -104,13 +105,17 @@ private slots:
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             base = QString("http://127.0.0.1:%1").arg(closed.serverPort());
             closed.close();
+        } else if (mode == "targetdir") {
+            QVERIFY(QDir(dir.path()).mkpath("corvane.chm.d/inner"));
         } else if (mode != "nofolder") {
             server.setMode("/help/corvane.chm", mode, 3000);
         }
         Download d;
         d.setTransferTimeout(500);
         d.setUrl(QUrl(base + "/help/corvane.chm"));
-        d.setTargetFile(mode == "nofolder" ? dir.filePath("gone/corvane.chm") : target);
+        d.setTargetFile(mode == "nofolder"    ? dir.filePath("gone/corvane.chm")
+                        : mode == "targetdir" ? dir.filePath("corvane.chm.d")
+                                              : target);
         QSignalSpy finished(&d, &Download::finished);
         QVERIFY(!d.run());
         QCOMPARE(finished.size(), 1);
@@ -122,6 +127,8 @@ private slots:
         QVERIFY2(d.errorText().contains(errorHas), qPrintable(d.errorText()));
         QCOMPARE(read(target), QByteArray("old help"));
         QCOMPARE(entries(dir.path()), QStringList{"corvane.chm"});
+        if (mode == "targetdir")
+            QVERIFY(QFileInfo(dir.filePath("corvane.chm.d/inner")).isDir());
     }
 
     void programsNeedOurSignature_data()
