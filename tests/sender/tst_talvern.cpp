@@ -9,6 +9,7 @@
 #include "sender/ui/TFrmTalvern.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +30,18 @@ QStringList reportLines(const QString &file)
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A copy of the built Talvern with its SMS libraries, so no download is offered at its start.
+bool installTalvern(const QString &program)
+{
+    const QString bin = qEnvironmentVariable("CORVANE_BIN") + QLatin1Char('/');
+    if (!QFile::exists(bin + QStringLiteral("talvern")) || !QFile::copy(bin + QStringLiteral("talvern"), program))
+        return false;
+    const QString dir = QFileInfo(program).path() + QLatin1Char('/');
+    for (const QString &lib : {QStringLiteral("libbilox.so"), QStringLiteral("libbiloxms.so")})
+        QFile::copy(bin + lib, dir + lib);
+    return true;
 }
 
 } // namespace
@@ -257,11 +270,9 @@ void TestTalvern::restartedProgramOpensGroupScreen()
 
 void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
 {
-    const QString built = qEnvironmentVariable("CORVANE_BIN") + QStringLiteral("/talvern");
-    if (!QFile::exists(built))
-        QSKIP("talvern is not built");
     const QString program = Paths::programDir() + Paths::talvernExecutable();
-    QVERIFY(QFile::copy(built, program));
+    if (!installTalvern(program))
+        QSKIP("talvern is not built");
     const QString report = m_home->filePath(QStringLiteral("report.txt"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -314,11 +325,9 @@ void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
 
 void TestTalvern::restartedTalvernWaitsForTheOldOne()
 {
-    const QString built = qEnvironmentVariable("CORVANE_BIN") + QStringLiteral("/talvern");
-    if (!QFile::exists(built))
-        QSKIP("talvern is not built");
     const QString program = Paths::programDir() + Paths::talvernExecutable();
-    QVERIFY(QFile::copy(built, program));
+    if (!installTalvern(program))
+        QSKIP("talvern is not built");
     const QString oldReport = m_home->filePath(QStringLiteral("old.txt"));
     const QString newReport = m_home->filePath(QStringLiteral("new.txt"));
     auto start = [this, &program](const QString &report, const QStringList &args) {
