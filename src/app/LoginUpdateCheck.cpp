@@ -1,8 +1,18 @@
 #include "LoginUpdateCheck.h"
 
 #include "core/Environment.h"
+#include "core/Paths.h"
+#include "downloads/Updater.h"
 
 namespace LoginUpdateCheck {
+
+namespace {
+bool &restartFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+} // namespace
 
 void run()
 {
@@ -10,6 +20,16 @@ void run()
         checkAtLogin();
 }
 
-void checkAtLogin() {}
+void checkAtLogin()
+{
+    // Every file the update replaces is kept in backup/ by the updater before the swap.
+    const auto outcome = Updater::checkNow(Updater::corvaneConfig(Paths::programDir()), {}, false);
+    if (outcome == Updater::Outcome::Restarted)
+        restartFlag() = true;
+}
+
+bool restarting() { return restartFlag(); }
+
+void setRestarting(bool on) { restartFlag() = on; }
 
 } // namespace LoginUpdateCheck

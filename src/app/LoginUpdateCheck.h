@@ -6,7 +6,10 @@ namespace LoginUpdateCheck {
 
 // Runs the step: tests the choice and the connection, then starts the check.
 void run();
-// The check itself. The updater fills this in; until then there is nothing to start.
+// The check itself: Corvane's info file, the question, and on Yes the upgrade and restart.
 void checkAtLogin();
+// True once an upgrade has started the new program: this one must end without a login.
+bool restarting();
+void setRestarting(bool on); // tests
 
 } // namespace LoginUpdateCheck

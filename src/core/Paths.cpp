@@ -93,31 +93,20 @@ QString databaseFile()
     return QDir(dataDir()).filePath(QStringLiteral("corvane.sqlite"));
 }
 
-QString imageDirOf(const QString &dataDir)
+QString besideDataDir(const QString &dataDir, const QString &name)
 {
     QString dir = QDir::fromNativeSeparators(dataDir);
     while (dir.endsWith('/') && dir.size() > 1)
         dir.chop(1);
     const QFileInfo info(dir);
     if (info.fileName().isEmpty()) // a root: nothing to be beside
-        return dir + (dir.endsWith('/') ? QString() : QStringLiteral("/")) + QStringLiteral("Images");
+        return dir + (dir.endsWith('/') ? QString() : QStringLiteral("/")) + name;
     const QString parent = info.path();
-    return parent + (parent.endsWith('/') ? QString() : QStringLiteral("/")) + QStringLiteral("Images");
+    return parent + (parent.endsWith('/') ? QString() : QStringLiteral("/")) + name;
 }
 
-QString siblingOfDataDir(const QString &dataDir, const QString &name)
-{
-    QString dir = QDir::fromNativeSeparators(dataDir);
-    while (dir.endsWith('/') && dir.size() > 1)
-        dir.chop(1);
-    const QFileInfo info(dir);
-    if (info.fileName().compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
-        return info.path() + '/' + name;
-    return dir;
-}
-
-QString imageDir() { return imageDirOf(dataDir()); }
-QString soundDir() { return siblingOfDataDir(dataDir(), QStringLiteral("sound")); }
+QString imageDir() { return besideDataDir(dataDir(), QStringLiteral("Images")); }
+QString soundDir() { return besideDataDir(dataDir(), QStringLiteral("sound")); }
 
 QString talvernExecutable()
 {

@@ -29,14 +29,12 @@ QString ensureDataDirEntry();
 
 QString databaseFile();               // dataDir + "/corvane.sqlite"
 
-// The sibling of the data directory: its last part, when named "Data" in any case, replaced
-// by "Images" / "sound"; otherwise the data directory itself.
+// The photo ("Images") and voice-prompt ("sound") folders lie beside the data directory whatever
+// its name ("…/Data" gives "…/Images"), so photos never mix with the tables and the prompt
+// download, which empties its folder, never touches the data directory.
 QString imageDir();
 QString soundDir();
-QString siblingOfDataDir(const QString &dataDir, const QString &name);
-// The photo folder of a data directory: the sibling "Images" as above, and an "Images" folder
-// beside the data directory when it is not named "Data", so photos never mix with the tables.
-QString imageDirOf(const QString &dataDir);
+QString besideDataDir(const QString &dataDir, const QString &name);
 
 // The executable names of the two programs on this platform.
 QString talvernExecutable();

@@ -87,7 +87,7 @@ bool isJournalOf(const QString &name)
 }
 
 Step unpack(const QString &archive, const QByteArray &password, const QString &into,
-            const std::function<void(double)> &progress)
+            const std::function<void(double)> &progress, bool needDatabase = true)
 {
     QString reason;
     ZipPtr za = openArchive(archive, reason);
@@ -124,7 +124,7 @@ Step unpack(const QString &archive, const QByteArray &password, const QString &i
         entries << Entry{zip_uint64_t(i), name, st.size, protectedEntry};
         total += st.size;
     }
-    if (!hasDatabase)
+    if (needDatabase && !hasDatabase)
         return failure(Status::UnpackFailed, QStringLiteral("압축 파일에 %1이(가) 없습니다.").arg(DatabaseName));
     if (encrypted && password.isEmpty())
         return failure(Status::NeedsPassword, {});
@@ -289,6 +289,14 @@ QString unpackInto(const QString &archive, const QString &password, const QStrin
 {
     const Step step = unpack(archive, Cp949::encode(password), folder, {});
     return step.ok() ? QString() : step.reason.isEmpty() ? QStringLiteral("password") : step.reason;
+}
+
+QString unpackFiles(const QString &archive, const QString &folder)
+{
+    const Step step = unpack(archive, {}, folder, {}, false);
+    if (step.status == Status::NeedsPassword)
+        return QStringLiteral("암호가 걸린 압축 파일입니다.");
+    return step.ok() ? QString() : step.reason;
 }
 
 Result run(Database &db, const QString &archive, const Options &options)

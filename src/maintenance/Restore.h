@@ -53,6 +53,10 @@ bool needsPassword(const QString &archive);
 // written and checked against its size, else the reason.
 QString unpackInto(const QString &archive, const QString &password, const QString &folder);
 
+// The same safe unpacking for any archive without a password (no database required): bare
+// names only, every entry checked against its size. Empty when done, else the reason.
+QString unpackFiles(const QString &archive, const QString &folder);
+
 // Takes the open store: it is closed for the swap and opened again with the start-up steps.
 Result run(Database &db, const QString &archive, const Options &options = {});
 

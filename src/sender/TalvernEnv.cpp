@@ -14,6 +14,16 @@ UpdateCheck &updateCheck()
     static UpdateCheck check;
     return check;
 }
+std::function<void()> &beginUpgradeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+bool &restartedFlag()
+{
+    static bool flag = false;
+    return flag;
+}
 std::function<bool()> &connectionTest()
 {
     static std::function<bool()> test;
@@ -55,6 +65,18 @@ bool runUpdateCheck()
     updateCheck()();
     return true;
 }
+
+void setBeginUpgrade(std::function<void()> hook) { beginUpgradeHook() = std::move(hook); }
+
+void beginUpgrade()
+{
+    if (beginUpgradeHook())
+        beginUpgradeHook()();
+}
+
+void setUpdateRestarted(bool restarted) { restartedFlag() = restarted; }
+
+bool updateRestarted() { return restartedFlag(); }
 
 void report(const QString &line)
 {

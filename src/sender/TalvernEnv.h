@@ -24,6 +24,12 @@ using UpdateCheck = std::function<void()>;
 void setConnectionTest(std::function<bool()> test); // empty restores internetConnected()
 void setUpdateCheck(UpdateCheck check);
 bool runUpdateCheck(); // true when a check was started
+// The updater's two moments: before an upgrade begins (the main object disarms its first
+// screen) and after it started the new program (this one must end).
+void setBeginUpgrade(std::function<void()> hook);
+void beginUpgrade();
+void setUpdateRestarted(bool restarted);
+bool updateRestarted();
 
 // Test aid: with TALVERN_REPORT naming a file, Talvern appends one line per visible step
 // (screen shown, rows loaded, brought to front), so a test in another process can follow it.

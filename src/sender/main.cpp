@@ -1,5 +1,8 @@
 #include "core/SingleInstance.h"
+#include "downloads/Updater.h"
 #include "sender/TalvernEnv.h"
+#include "sender/TalvernUpdate.h"
+#include "sender/ui/LibraryDownload.h"
 #include "sender/ui/TFrmTalvern.h"
 #include "core/ui/DialogPrompter.h"
 
@@ -17,14 +20,21 @@ int main(int argc, char *argv[])
     DialogPrompter prompter;
     Prompter::install(&prompter);
 
+    QStringList arguments = app.arguments().mid(1);
+    // Started by an upgrade: the old instance is still ending; wait for it, do not hand over.
+    const bool afterUpdate = Updater::takeAfterUpdate(arguments);
     SingleInstance instance(SingleInstance::keyFor(QStringLiteral("talvern")));
-    if (!instance.acquire()) {
+    if (!Updater::acquireInstance(instance, afterUpdate)) {
         // A second start brings the first forward; its argument is ignored.
         instance.notifyRunning();
         return 0;
     }
 
-    TFrmTalvern main(app.arguments().mid(1));
+    LibraryDownload::install();
+    TalvernUpdate::install();
+    TFrmTalvern main(arguments);
+    if (main.updateRestarting())
+        return 0; // the new version is starting and waits for this one to end
     if (!main.ok()) {
         qCritical("%s", qPrintable(main.errorText()));
         Prompter::current().error(main.errorText());
@@ -32,6 +42,9 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&instance, &SingleInstance::activateRequested, &main, &TFrmTalvern::bringToFront);
     QObject::connect(&main, &TFrmTalvern::finished, &app, &QApplication::quit, Qt::QueuedConnection);
-    QTimer::singleShot(0, &main, &TFrmTalvern::FormActivate);
+    if (afterUpdate)
+        QTimer::singleShot(0, &main, &TFrmTalvern::AutoUpgraderProAfterRestart);
+    else
+        QTimer::singleShot(0, &main, &TFrmTalvern::FormActivate);
     return app.exec();
 }

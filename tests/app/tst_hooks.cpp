@@ -12,6 +12,7 @@
 #include "members/MemberStore.h"
 #include "members/ui/TFrmCustomer.h"
 #include "members/ui/TFrmGoInput.h"
+#include "handoff/SendSms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,51 @@ private slots:
             QVERIFY(form.findChild<QPushButton *>(QString::fromLatin1(button))->isEnabled());
         TFrmGoInput::setPostalSearch(nullptr);
         QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // The download items of the menu open their dialogs.
+    void downloadItemsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("utility") << "menuUtilDownClick" << "유틸리티 다운로드";
+        QTest::newRow("help") << "helpDownload" << "도움말 다운로드";
+        QTest::newRow("voice prompts") << "menuSoundDownLoadClick" << "음성 알림 파일 다운로드";
+        QTest::newRow("postal codes") << "menuZipcodeDownClick" << "우편번호 다운로드";
+    }
+    void downloadItemsOpenTheirDialogs()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, caption);
+        LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+        TestHome home;
+        ScriptedPrompter prompter;
+        StartSequence::registerCommands();
+        TFrmMain w;
+        QString opened;
+        QTimer::singleShot(0, &w, [&] {
+            if (QWidget *dlg = QApplication::activeModalWidget()) {
+                opened = dlg->windowTitle();
+                dlg->close();
+            }
+        });
+        w.runHandler(handler);
+        QCOMPARE(opened, caption);
+    }
+
+    // A missing sender is offered for download; without a server set the desk is told so.
+    void missingSenderIsOfferedForDownload()
+    {
+        LoginState::set(QStringLiteral("마스터"), LoginState::Unrestricted);
+        TestHome home;
+        ScriptedPrompter prompter;
+        StartSequence::registerCommands();
+        TSendSms::setRunningCheck([] { return false; });
+        TSendSms sms;
+        QVERIFY(!sms.SendOneceSms(QStringLiteral("홍길동"), QStringLiteral("010-1234-5678")));
+        QCOMPARE(prompter.shown.size(), 1);
+        QVERIFY(prompter.shown.first().startsWith(QStringLiteral("다운로드 서버가 설정되지 않았습니다")));
+        TSendSms::setRunningCheck({});
     }
 };
 

@@ -1,9 +1,11 @@
 // Logins: the master on first start, the login check, stored passwords, what each level may
 // do in the login list, the entry's password rules and the log-off step.
+#include "DownloadServer.h"
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "app/LoginUpdateCheck.h"
 #include "app/Logins.h"
 #include "app/PasswordHash.h"
 #include "app/ui/LoginStep.h"
@@ -12,9 +14,14 @@
 #include "app/ui/TFrmUserInput.h"
 #include "app/ui/TFrmUserList.h"
 #include "core/LoginState.h"
+#include "core/IniFile.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
+#include "downloads/Signature.h"
+#include "downloads/Updater.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -550,6 +557,61 @@ private slots:
         QVERIFY(LoginStep::run(nullptr, false));
         QCOMPARE(LoginState::userName(), QStringLiteral("desk"));
         QCOMPARE(LoginState::level(), LoginState::Minimal);
+    }
+
+    void upgradeAtLoginEndsThisProgram()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        p.answers = {true};
+        DownloadServer server;
+        QVERIFY(server.start().isEmpty());
+        QByteArray pk, sk;
+        QVERIFY(Signature::generateKeyPair(&pk, &sk));
+        const QString exe = Updater::corvaneExecutable();
+        const QByteArray v1 = "#!/bin/sh\necho 11\n", v2 = "#!/bin/sh\necho 12\n";
+        home.writeFile(exe, v1);
+        home.writeFile(QStringLiteral("trusted-keys"), pk.toBase64() + "\n");
+        IniFile ini(Paths::settingsFile());
+        ini.setValue(QStringLiteral("Download"), QStringLiteral("Server"), server.base());
+        QVERIFY(ini.save());
+        server.put("/upfile/" + exe, v2);
+        QVERIFY(Signature::signFile(server.root() + "/upfile/" + exe, server.root() + "/upfile/" + exe + ".sig", sk));
+        server.put("/update/corvane.inf", "[Update]\nVersion=12\n[File1]\nName=" + exe.toUtf8() + "\nSize="
+                                              + QByteArray::number(v2.size()) + "\nSHA256="
+                                              + QCryptographicHash::hash(v2, QCryptographicHash::Sha256).toHex() + "\n");
+        QStringList started;
+        Updater::setStarter([&](const QString &program, const QStringList &args, const QString &) {
+            started = QStringList{program} + args;
+            return true;
+        });
+
+        LoginUpdateCheck::checkAtLogin();
+        Updater::setStarter({});
+        QVERIFY(LoginUpdateCheck::restarting());
+        QCOMPARE(started, (QStringList{home.dir() + exe, Updater::afterUpdateArgument()}));
+        QFile now(home.dir() + exe), kept(home.dir() + "backup/" + exe);
+        QVERIFY(now.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), v2);
+        QCOMPARE(kept.readAll(), v1);
+
+        // No login follows: the dialog is not shown and the main window closes.
+        QWidget main;
+        main.show();
+        bool modalShown = false;
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, [&modalShown] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                modalShown = true;
+                w->close();
+            }
+        });
+        guard.start(200);
+        QVERIFY(!LoginStep::run(&main, true));
+        QTRY_VERIFY(!main.isVisible());
+        QVERIFY(!modalShown);
+        QVERIFY(!LoginState::loggedIn());
+        LoginUpdateCheck::setRestarting(false);
     }
 
     void upgradeWidensThePasswordField()

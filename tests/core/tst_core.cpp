@@ -108,15 +108,16 @@ void TestCore::siblingFolders_data()
     QTest::addColumn<QString>("images");
     QTest::newRow("usual") << "/opt/club/Data" << "/opt/club/Images";
     QTest::newRow("lower-case-slash") << "/opt/club/data/" << "/opt/club/Images";
-    QTest::newRow("no-data-part") << "/mnt/Club" << "/mnt/Club";
-    QTest::newRow("data-inside-a-name") << "/opt/MyData" << "/opt/MyData";
+    QTest::newRow("no-data-part") << "/mnt/Club" << "/mnt/Images";
+    QTest::newRow("data-inside-a-name") << "/opt/MyData" << "/opt/Images";
+    QTest::newRow("root") << "/" << "/Images";
 }
 
 void TestCore::siblingFolders()
 {
     QFETCH(QString, dataDir);
     QFETCH(QString, images);
-    QCOMPARE(Paths::siblingOfDataDir(dataDir, QStringLiteral("Images")), images);
+    QCOMPARE(Paths::besideDataDir(dataDir, QStringLiteral("Images")), images);
 }
 
 void TestCore::dataDirEntryKeptWhateverItsCase()

@@ -84,8 +84,6 @@ class TstPhoto : public QObject
 private slots:
     void init();
     void cleanup();
-    void imageFolderBesideData_data();
-    void imageFolderBesideData();
     void importTakesBmpAndJpegByContent_data();
     void importTakesBmpAndJpegByContent();
     void importRefusesAndKeepsEarlierPhoto_data();
@@ -115,23 +113,6 @@ void TstPhoto::cleanup()
     MemberCommands::set(MemberCommands::Photo, nullptr);
     m_prompter.reset();
     m_home.reset();
-}
-
-void TstPhoto::imageFolderBesideData_data()
-{
-    QTest::addColumn<QString>("dataDir");
-    QTest::addColumn<QString>("images");
-    QTest::newRow("named-data") << "/opt/club/Data" << "/opt/club/Images";
-    QTest::newRow("lower-case-slash") << "/opt/club/data/" << "/opt/club/Images";
-    QTest::newRow("other-name") << "/mnt/Club" << "/mnt/Images";
-    QTest::newRow("data-inside-a-name") << "/opt/MyData" << "/opt/Images";
-}
-
-void TstPhoto::imageFolderBesideData()
-{
-    QFETCH(QString, dataDir);
-    QFETCH(QString, images);
-    QCOMPARE(Paths::imageDirOf(dataDir), images);
 }
 
 void TstPhoto::importTakesBmpAndJpegByContent_data()

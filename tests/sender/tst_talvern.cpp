@@ -9,6 +9,7 @@
 #include "sender/ui/TFrmTalvern.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +32,18 @@ QStringList reportLines(const QString &file)
     return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A copy of the built Talvern with its SMS libraries, so no download is offered at its start.
+bool installTalvern(const QString &program)
+{
+    const QString bin = qEnvironmentVariable("CORVANE_BIN") + QLatin1Char('/');
+    if (!QFile::exists(bin + QStringLiteral("talvern")) || !QFile::copy(bin + QStringLiteral("talvern"), program))
+        return false;
+    const QString dir = QFileInfo(program).path() + QLatin1Char('/');
+    for (const QString &lib : {QStringLiteral("libbilox.so"), QStringLiteral("libbiloxms.so")})
+        QFile::copy(bin + lib, dir + lib);
+    return true;
+}
+
 } // namespace
 
 class TestTalvern : public QObject
@@ -49,8 +62,12 @@ private slots:
     void textMessageReplacesGroupScreenWithoutItsClosingStep();
     void closingTheShownScreenEndsTheProgram();
     void updateCheckRunsOnlyWhenConnected();
+    void upgradeAtStartDecidesTheFirstScreen_data();
+    void upgradeAtStartDecidesTheFirstScreen();
+    void restartedProgramOpensGroupScreen();
 
     void handOffReachesRunningTalvernAndSecondStartEnds();
+    void restartedTalvernWaitsForTheOldOne();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -78,6 +95,7 @@ void TestTalvern::cleanup()
     TSendSms::setRunningCheck({});
     TalvernEnv::setUpdateCheck({});
     TalvernEnv::setConnectionTest({});
+    TalvernEnv::setUpdateRestarted(false);
     m_home.reset();
 }
 
@@ -209,13 +227,52 @@ void TestTalvern::updateCheckRunsOnlyWhenConnected()
     QCOMPARE(checks, 1);
 }
 
+void TestTalvern::upgradeAtStartDecidesTheFirstScreen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<QString>("appParam");
+    QTest::addColumn<bool>("groupShown");
+    QTest::newRow("upgraded, alone") << QStringList() << true << "0" << false;
+    QTest::newRow("upgraded, list hand-off") << QStringList{"2"} << true << "0" << false;
+    // The upgrade began but failed: the old version goes on as it was started.
+    QTest::newRow("upgrade failed, alone") << QStringList() << false << "0" << true;
+    QTest::newRow("upgrade failed, list hand-off") << QStringList{"2"} << false << "2" << false;
+}
+
+void TestTalvern::upgradeAtStartDecidesTheFirstScreen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, restarted);
+    QFETCH(QString, appParam);
+    QFETCH(bool, groupShown);
+    TalvernEnv::setConnectionTest([] { return true; });
+    TalvernEnv::setUpdateCheck([restarted] {
+        TalvernEnv::beginUpgrade();
+        TalvernEnv::setUpdateRestarted(restarted);
+    });
+    TFrmTalvern main(arguments);
+    QCOMPARE(main.updateRestarting(), restarted);
+    QCOMPARE(main.appParam(), appParam);
+    main.FormActivate();
+    QCOMPARE(bool(main.FrmBilox()), groupShown);
+}
+
+void TestTalvern::restartedProgramOpensGroupScreen()
+{
+    TFrmTalvern main({});
+    main.AutoUpgraderProAfterRestart();
+    QVERIFY(main.FrmBilox() && main.FrmBilox()->isVisible());
+    TFrmBilox *first = main.FrmBilox();
+    main.FormActivate(); // already handled: no second screen
+    QCOMPARE(main.FrmBilox(), first);
+}
+
 void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
 {
-    const QString built = qEnvironmentVariable("CORVANE_BIN") + QStringLiteral("/talvern");
-    if (!QFile::exists(built))
-        QSKIP("talvern is not built");
     const QString program = Paths::programDir() + Paths::talvernExecutable();
-    QVERIFY(QFile::copy(built, program));
+    if (!installTalvern(program))
+        QSKIP("talvern is not built");
     const QString report = m_home->filePath(QStringLiteral("report.txt"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -264,6 +321,40 @@ void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()
     QTRY_COMPARE_WITH_TIMEOUT(reportLines(report).count(QStringLiteral("front")), fronts + 1, 5000);
     QCOMPARE(m_processes.first()->state(), QProcess::Running);
     QVERIFY(!reportLines(report).contains(QStringLiteral("shown=single"))); // its "1" was ignored
+}
+
+void TestTalvern::restartedTalvernWaitsForTheOldOne()
+{
+    const QString program = Paths::programDir() + Paths::talvernExecutable();
+    if (!installTalvern(program))
+        QSKIP("talvern is not built");
+    const QString oldReport = m_home->filePath(QStringLiteral("old.txt"));
+    const QString newReport = m_home->filePath(QStringLiteral("new.txt"));
+    auto start = [this, &program](const QString &report, const QStringList &args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALVERN_REPORT"), report);
+        env.remove(QStringLiteral("CORVANE_HOME"));
+        auto *p = new QProcess;
+        m_processes << p;
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_home->path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(program, args);
+        return p;
+    };
+    // The old version waits for a hand-off; the updater has just started the new one.
+    QProcess *old = start(oldReport, {QStringLiteral("1")});
+    QVERIFY(old->waitForStarted(5000));
+    QTest::qWait(1000); // it holds the single-instance guard by now
+    QProcess *restarted = start(newReport, {QStringLiteral("--after-update")});
+    QTest::qWait(1000);
+    QCOMPARE(restarted->state(), QProcess::Running); // waiting, not handed over
+    QVERIFY(!reportLines(oldReport).contains(QStringLiteral("front")));
+
+    old->terminate();
+    QVERIFY(old->waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(newReport).contains(QStringLiteral("shown=group")), 15000);
+    QCOMPARE(restarted->state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestTalvern)

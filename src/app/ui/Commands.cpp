@@ -7,8 +7,13 @@
 
 #include "cashbook/ui/TFrmAccount.h"
 #include "core/LoginState.h"
+#include "core/Paths.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "downloads/ui/DownloadTexts.h"
+#include "downloads/ui/TFrmDownload.h"
+#include "downloads/ui/TFrmUrlDownLoad.h"
+#include "downloads/ui/TFrmZipcodeDownload.h"
 #include "handoff/Recipients.h"
 #include "handoff/SendSms.h"
 #include "maintenance/BackupReminder.h"
@@ -17,6 +22,7 @@
 #include "maintenance/ui/TFrmBackup.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
 #include "maintenance/ui/TFrmRestore.h"
+#include "maintenance/ZipcodeImport.h"
 #include "members/MemberCommands.h"
 #include "members/MemberRules.h"
 #include "members/MemberStore.h"
@@ -149,6 +155,30 @@ void registerCommands()
             Prompter::current().error(due.error);
         TFrmAutoBackup dlg(Database::current(), w);
         dlg.exec();
+    });
+    TFrmMain::setCommand(QStringLiteral("menuUtilDownClick"), [](TFrmMain *w) {
+        TFrmDownload dlg(w);
+        dlg.exec();
+    });
+    TFrmMain::setCommand(QStringLiteral("helpDownload"), [](TFrmMain *w) {
+        TFrmHelpDown dlg(w);
+        dlg.exec();
+    });
+    TFrmMain::setCommand(QStringLiteral("menuSoundDownLoadClick"), [](TFrmMain *w) {
+        TFrmSoundDownload dlg(w);
+        dlg.exec();
+    });
+    TFrmZipcodeDownload::setImporter([](const QString &archive) {
+        return ZipcodeImport::run(Database::current(), archive);
+    });
+    TFrmMain::setCommand(QStringLiteral("menuZipcodeDownClick"), [](TFrmMain *w) {
+        TFrmZipcodeDownload dlg(w);
+        dlg.exec();
+    });
+    // A missing sender is fetched from the download server, kept only when signed by us.
+    TSendSms::setDownloadOffer([](QWidget *owner) {
+        return TFrmUrlDownLoad::offer(owner, Paths::settingsFile(), QStringLiteral("/upfile/Talvern.exe"),
+                                      Paths::programDir() + Paths::talvernExecutable(), DownloadTexts::SenderExplain);
     });
     // Recipients go to the sender program; one hand-off object per command.
     HandOff::setListSender([](const QList<Recipient> &list) {

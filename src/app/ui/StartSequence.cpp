@@ -11,6 +11,7 @@
 #include "core/ui/Screens.h"
 #include "datastore/Database.h"
 #include "datastore/SchemaSetup.h"
+#include "downloads/Updater.h"
 
 #include <QApplication>
 
@@ -45,7 +46,10 @@ int run(QApplication &app)
     int code = 0;
     {
         SingleInstance instance(SingleInstance::keyFor(QStringLiteral("corvane")));
-        if (!instance.acquire()) {
+        // Started by an upgrade: the old program is still ending; wait for it, do not hand over.
+        QStringList arguments = app.arguments();
+        const bool afterUpdate = Updater::takeAfterUpdate(arguments);
+        if (!Updater::acquireInstance(instance, afterUpdate)) {
             splash.reset();
             instance.notifyRunning();
             Database::setCurrent(nullptr);

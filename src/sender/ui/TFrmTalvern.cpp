@@ -15,7 +15,17 @@ TFrmTalvern::TFrmTalvern(const QStringList &arguments, QObject *parent)
     : QObject(parent), m_appParam(TalvernEnv::appParamFrom(arguments))
 {
     setObjectName(QStringLiteral("FrmTalvern"));
+    const QString param = m_appParam;
+    TalvernEnv::setUpdateRestarted(false);
+    TalvernEnv::setBeginUpgrade([this] { AutoUpgraderProBeginUpgrade(); });
     TalvernEnv::runUpdateCheck();
+    TalvernEnv::setBeginUpgrade({});
+    m_updateRestarting = TalvernEnv::updateRestarted();
+    if (!m_updateRestarting && m_activated) {
+        // The upgrade began but did not finish: this version goes on as it was started.
+        m_activated = false;
+        m_appParam = param;
+    }
     m_ipc = new TssSimpleIPC(this);
     m_ipc->setIPCName(TSendSms::ipcName());
     if (!m_ipc->listening())
@@ -38,6 +48,20 @@ void TFrmTalvern::FormActivate()
     m_activated = true;
     if (m_appParam != QLatin1String("0"))
         return; // started by Corvane: the hand-off message decides the screen
+    TFrmBilox *screen = groupScreen();
+    screen->show();
+    TalvernEnv::report(QStringLiteral("shown=group"));
+}
+
+void TFrmTalvern::AutoUpgraderProBeginUpgrade()
+{
+    m_activated = true;
+    m_appParam = QStringLiteral("0");
+}
+
+void TFrmTalvern::AutoUpgraderProAfterRestart()
+{
+    m_activated = true;
     TFrmBilox *screen = groupScreen();
     screen->show();
     TalvernEnv::report(QStringLiteral("shown=group"));

@@ -30,6 +30,13 @@ public:
     // Runs once: without a parameter the group screen opens, else Talvern waits.
     void FormActivate();
 
+    // The updater's events: before an upgrade this instance opens no screen; the restarted
+    // program opens on the group screen.
+    void AutoUpgraderProBeginUpgrade();
+    void AutoUpgraderProAfterRestart();
+    // An upgrade started the new program during the start: this instance ends at once.
+    bool updateRestarting() const { return m_updateRestarting; }
+
     TFrmBilox *FrmBilox() const { return m_group; }
     TFrmBiloxOnece *FrmBiloxOnece() const { return m_single; }
 
@@ -52,6 +59,7 @@ private:
     QString m_appParam;
     QString m_error;
     bool m_activated = false;
+    bool m_updateRestarting = false;
     TssSimpleIPC *m_ipc = nullptr;
     QPointer<TFrmBilox> m_group;
     QPointer<TFrmBiloxOnece> m_single;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The download server of tools/, started on a free port of 127.0.0.1 over a fresh folder for
+// one test. Files put into root() are served at the same path.
+class DownloadServer
+{
+public:
+    ~DownloadServer();
+
+    QString start(); // empty on success, else what went wrong
+    void stop();
+    QString base() const { return m_base; }
+    QString root() const { return m_root.path(); }
+
+    // Writes a file to serve at path ("/upfile/corvutil.exe").
+    void put(const QString &path, const QByteArray &content);
+    // Makes path answer 302, 404, slow, truncate, badsig or normal again.
+    void setMode(const QString &path, const QString &mode, int delayMs = 5000);
+    void reset();
+    QJsonArray calls();
+
+private:
+    QByteArray get(const QString &pathAndQuery);
+
+    QProcess m_process;
+    QTemporaryDir m_root;
+    QString m_base;
+    QNetworkAccessManager m_net;
+};
