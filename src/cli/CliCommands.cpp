@@ -12,6 +12,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
 #include "members/TSolarLunar.h"
+#include "reports/ReportQuery.h"
 #include "tableexport/TableExport.h"
 
 #include <QDir>
@@ -281,6 +282,9 @@ int report(const Args &a)
     r.number = a.positional.first().toInt(&ok);
     if (!ok)
         return usage(QStringLiteral("보고서 번호가 아닙니다: ") + a.positional.first(), QStringLiteral("not a report number: ") + a.positional.first());
+    if (!ReportCatalogue::find(r.number))
+        return usage(ReportText::NoReport + QStringLiteral(" (%1)").arg(r.number),
+                     QStringLiteral("no report number %1 (see report --list)").arg(r.number));
     r.from = a.value(QStringLiteral("--from"));
     r.to = a.value(QStringLiteral("--to"));
     if (a.has(QStringLiteral("--days"))) {

@@ -125,6 +125,7 @@ private slots:
     void exportThenImportGivesTheSameMembers();
     void importIsAllOrNothing_data();
     void importIsAllOrNothing();
+    void importReadsAWorkbookThroughTheMemberRules();
     void lunarAgreesWithTheConverter_data();
     void lunarAgreesWithTheConverter();
 
@@ -280,14 +281,13 @@ void TstCli::badInputIsRefusedAndWritesNothing()
     QFETCH(QStringList, args);
     const QString home = freshClub();
     const QString out = home + QStringLiteral("/out.csv");
-    const QByteArray before = [&] { QFile f(home + QStringLiteral("/Data/corvane.sqlite")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    const Run r = cliOn(home, args + QStringList{QStringLiteral("--out"), out});
+    const bool report = args.first() == QLatin1String("report");
+    const Run r = cliOn(home, report ? args + QStringList{QStringLiteral("--out"), out} : args);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(QStringLiteral("오류: ")) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!QFile::exists(home + QStringLiteral("/Backup")));
-    Q_UNUSED(before);
 }
 
 void TstCli::aFolderWithoutCorvaneDataIsRefusedUntouched()
@@ -449,6 +449,32 @@ void TstCli::importIsAllOrNothing()
     const Run good = cliOn(home, {QStringLiteral("import-members"), file});
     QVERIFY2(good.code == 0, qPrintable(good.err));
     QCOMPARE(memberRows(home).size(), before.size() + 1);
+}
+
+// A workbook with titles for a header; the number, this year's birthday and the age are filled
+// in as the member form fills them.
+void TstCli::importReadsAWorkbookThroughTheMemberRules()
+{
+    const QString home = m_tmp.filePath(QStringLiteral("workbook"));
+    QVERIFY(cliOn(home, {QStringLiteral("--create"), QStringLiteral("check")}).code == 0);
+    const QString file = home + QStringLiteral("/members.xlsx");
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "wb = openpyxl.Workbook(); ws = wb.active\n"
+        "ws.append(['성명', '회원구분', '생일', '양음(생)', '미수금액'])\n"
+        "ws.append(['박엑셀', '쿠폰회원', '1990-05-17', '양', 12000])\n"
+        "wb.save(sys.argv[1])\n");
+    QCOMPARE(QProcess::execute(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+                               {QStringLiteral("-c"), script, file}), 0);
+    const Run r = cliOn(home, {QStringLiteral("import-members"), file});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList rows = memberRows(home);
+    QCOMPARE(rows.size(), 1);
+    const int year = QDate::currentDate().year();
+    for (const QString &cell : {QStringLiteral("Gono=00001"), QStringLiteral("Name=박엑셀"), QStringLiteral("Gubun=쿠폰회원"),
+                                QStringLiteral("MiPay=12000"), QStringLiteral("yBirthDay=%1-05-17").arg(year),
+                                QStringLiteral("Nai=%1").arg(year - 1990 + 1)})
+        QVERIFY2(rows.first().split(QLatin1Char('|')).contains(cell), qPrintable(cell + QStringLiteral(" in ") + rows.first()));
 }
 
 void TstCli::lunarAgreesWithTheConverter_data()
