@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -201,6 +202,7 @@ void TstCli::reportEqualsTheViewer_data()
     QTest::addColumn<QString>("format");
     QTest::newRow("csv") << QStringLiteral("csv");
     QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    QTest::newRow("json") << QStringLiteral("json");
 }
 
 // Goods sales over the whole history, those of 10,000 won or more, newest first: the same rows,
@@ -215,7 +217,7 @@ void TstCli::reportEqualsTheViewer()
                                QStringLiteral("합계금액:10000:99999999"), QStringLiteral("--sort"), QStringLiteral("GDate:desc"),
                                QStringLiteral("--format"), format, QStringLiteral("--out"), out});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    const QList<QStringList> written = readBack(out);
+    const QList<QStringList> written = format == QLatin1String("json") ? QList<QStringList>() : readBack(out);
 
     Paths::setProgramDir(home);
     Database db(QStringLiteral("viewer"));
@@ -251,9 +253,25 @@ void TstCli::reportEqualsTheViewer()
     }
     QVERIFY(shown.size() > 3);       // the club has such sales
     QVERIFY(shown.size() < 1 + model->totalRows() + 1);
-    QCOMPARE(written.size(), shown.size());
-    for (int i = 0; i < shown.size(); ++i)
-        QCOMPARE(written[i], shown[i]);
+    if (format == QLatin1String("json")) {
+        // Objects keyed by the titles; amounts as numbers, shown again as the grid shows them.
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonArray objects = QJsonDocument::fromJson(f.readAll()).array();
+        QCOMPARE(objects.size(), shown.size() - 1);
+        for (int i = 0; i < objects.size(); ++i) {
+            const QJsonObject o = objects[i].toObject();
+            QCOMPARE(o.size(), titles.size());
+            QStringList cells;
+            for (const QString &t : titles)
+                cells << (o.value(t).isDouble() ? ReportModel::number(o.value(t).toDouble()) : o.value(t).toString());
+            QCOMPARE(cells, shown[i + 1]);
+        }
+    } else {
+        QCOMPARE(written.size(), shown.size());
+        for (int i = 0; i < shown.size(); ++i)
+            QCOMPARE(written[i], shown[i]);
+    }
     SchemaSetup::closeStore(db);
 }
 
