@@ -224,9 +224,11 @@ int backup(const Args &a)
     CliOutput::Progress progress(QStringLiteral("backup"));
     options.progress = [&progress](double f) { progress.set(f); };
     const Backup::Result r = Backup::create(s.db(), options);
+    if (r.ok)
+        progress.set(1);
+    progress.end();
     if (!r.ok)
         return CliOutput::failure(s.db().lastErrorWasBusy() ? Exit::Busy : Exit::Failed, r.error, QStringLiteral("the backup failed"));
-    progress.set(1);
     CliOutput::out(QDir::toNativeSeparators(r.archive));
     return Exit::Ok;
 }
@@ -256,13 +258,15 @@ int restore(const Args &a)
     options.backupProgress = [&progress](double f) { progress.set(f / 2); };
     options.unpackProgress = [&progress](double f) { progress.set(0.5 + f / 2); };
     const Restore::Result r = Restore::run(s.db(), archive, options);
+    if (r.ok())
+        progress.set(1);
+    progress.end();
     if (!r.ok()) {
         const bool password = r.status == Restore::Status::NeedsPassword || r.status == Restore::Status::WrongPassword;
         return CliOutput::failure(password ? Exit::Usage : Exit::Failed, r.message,
                                   password ? QStringLiteral("the archive needs its password (--password-file)")
                                            : QStringLiteral("the restore failed; the data is as it was"));
     }
-    progress.set(1);
     if (!r.safetyArchive.isEmpty())
         CliOutput::out(QDir::toNativeSeparators(r.safetyArchive));
     return Exit::Ok;

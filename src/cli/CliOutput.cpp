@@ -44,10 +44,14 @@ int failure(int code, const QString &ruleText, const QString &english) { return 
 
 Progress::Progress(const QString &label) : m_label(label), m_shown(isatty(fileno(stderr)) == 1) {}
 
-Progress::~Progress()
+Progress::~Progress() { end(); }
+
+void Progress::end()
 {
     if (m_shown && m_last >= 0)
         std::fputs("\n", stderr);
+    m_last = -1;
+    m_shown = false;
 }
 
 void Progress::set(double fraction)

@@ -31,6 +31,7 @@ public:
     explicit Progress(const QString &label);
     ~Progress();
     void set(double fraction);
+    void end(); // ends the line before the result is printed
 
 private:
     QString m_label;
