@@ -100,7 +100,7 @@ Result create(Database &db, const Options &options)
         return out;
     };
 
-    const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(folder(db)));
+    const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(options.folder.isEmpty() ? folder(db) : options.folder));
     out.archive = dir + QLatin1Char('/') + archiveName(options.kind);
     if (!db.isOpen())
         return fail(QStringLiteral("데이터 파일이 열려 있지 않습니다."));

@@ -17,6 +17,7 @@ struct Options {
     QString password;  // empty: no password
     bool aes = false;  // AES-256 instead of the traditional ZIP password, which every unzip tool reads
     std::function<void(double)> progress; // 0..1 while the archive is written
+    QString folder;    // empty: folder(db)
 };
 
 struct Result {

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -24,6 +27,7 @@ QString extension(Format format)
     case Format::Rtf: return QStringLiteral("rtf");
     case Format::Xls: return QStringLiteral("xls");
     case Format::Xlsx: return QStringLiteral("xlsx");
+    case Format::Json: return QStringLiteral("json");
     }
     return {};
 }
@@ -88,6 +92,19 @@ QByteArray csv(const GridTable &t)
         out += line(cells);
     }
     return Bom + out.toUtf8();
+}
+
+// Amounts stay numbers so that a reader need not undo the thousands separators.
+QByteArray json(const GridTable &t)
+{
+    QJsonArray rows;
+    for (const auto &row : t.rows) {
+        QJsonObject o;
+        for (int c = 0; c < t.columnCount() && c < row.size(); ++c)
+            o.insert(t.titles[c], row[c].isNumber ? QJsonValue(row[c].number) : QJsonValue(row[c].text));
+        rows.append(o);
+    }
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
 }
 
 QByteArray html(const GridTable &t)
@@ -208,6 +225,7 @@ QByteArray encode(const GridTable &table, Format format, QString *error)
     case Format::Rtf: return rtf(table);
     case Format::Xls: return BiffWriter::workbook(table, error);
     case Format::Xlsx: return xlsx(table, error);
+    case Format::Json: return json(table);
     }
     return {};
 }

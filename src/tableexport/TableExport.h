@@ -11,10 +11,12 @@ struct GridTable;
 // the workbooks as UTF-16 strings.
 namespace TableExport {
 
-enum class Format { Text, Csv, Html, Rtf, Xls, Xlsx };
+// Json is for programs reading a grid (an array of objects keyed by column title); the save
+// dialog does not offer it.
+enum class Format { Text, Csv, Html, Rtf, Xls, Xlsx, Json };
 
-QList<Format> formats();            // in the order of the save dialog's types
-QString extension(Format format);   // "txt", "csv", "htm", "rtf", "xls", "xlsx"
+QList<Format> formats();            // the save dialog's types, in its order
+QString extension(Format format);   // "txt", "csv", "htm", "rtf", "xls", "xlsx", "json"
 QStringList filters();              // the save dialog's types, one per format
 Format formatOfFilter(const QString &filter); // Text when unknown
 
