@@ -43,17 +43,17 @@ quint64 fnv(quint64 h, const QByteArray &bytes)
     return h;
 }
 
-quint64 hashRows(QSqlDatabase db, const QString &sql, quint64 h)
+bool hashRows(QSqlDatabase db, const QString &sql, quint64 &h)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        return fnv(h, "error");
+        return false;
     const int n = q.record().count();
     while (q.next())
         for (int i = 0; i < n; ++i)
             h = fnv(h, q.value(i).toString().toUtf8() + '\x1f');
-    return h;
+    return q.lastError().type() == QSqlError::NoError;
 }
 
 QString money(double v) { return QString::number(v, 'f', 0); }
@@ -61,6 +61,18 @@ QString money(double v) { return QString::number(v, 'f', 0); }
 } // namespace
 
 QString digest(QSqlDatabase db)
+{
+    // One read transaction, so every part sees the same file.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN")))
+        return {};
+    const QString d = digestInTransaction(db);
+    QSqlQuery end(db);
+    end.exec(d.isEmpty() ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
+    return d;
+}
+
+QString digestInTransaction(QSqlDatabase db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(
@@ -75,7 +87,7 @@ QString digest(QSqlDatabase db)
             "(SELECT count(*) FROM Account), (SELECT total(Inpay) - total(Outpay) FROM Account), (SELECT total(Janpay) FROM Account), "
             "(SELECT count(*) FROM Raca WHERE Status = 1), (SELECT count(*) FROM RacaUsed), (SELECT total(Pay) FROM Raca)"))
         || !q.next())
-        return QStringLiteral("unreadable:") + q.lastError().text().simplified().replace(' ', '_');
+        return {};
     static const char *const Names[] = {"m", "mo", "mm", "mb", "mc", "mj", "mi", "r", "ro", "rm", "s", "so", "si",
                                         "c", "cc", "t", "to", "v", "a", "ab", "aj", "l", "lu", "lp"};
     QStringList parts;
@@ -83,10 +95,12 @@ QString digest(QSqlDatabase db)
         parts << QStringLiteral("%1=%2").arg(QLatin1String(Names[i]), money(q.value(i).toDouble()));
     q.finish();
     quint64 h = 14695981039346656037ULL;
-    h = hashRows(db, QStringLiteral("SELECT No, Gono, Name, Gubun, Juso11, RacaNo FROM Gomast ORDER BY No"), h);
-    h = hashRows(db, QStringLiteral("SELECT No, Gono, ProgramName, Outpay, InPay FROM Registry ORDER BY No"), h);
-    h = hashRows(db, QStringLiteral("SELECT Num, GDate, InOutText, Inpay, Outpay FROM Account ORDER BY Num"), h);
-    h = hashRows(db, QStringLiteral("SELECT RacaNo, Gono, Status, eDate, Pay FROM Raca ORDER BY RacaNo"), h);
+    for (const char *sql : {"SELECT No, Gono, Name, Gubun, Juso11, RacaNo FROM Gomast ORDER BY No",
+                            "SELECT No, Gono, ProgramName, Outpay, InPay FROM Registry ORDER BY No",
+                            "SELECT Num, GDate, InOutText, Inpay, Outpay FROM Account ORDER BY Num",
+                            "SELECT RacaNo, Gono, Status, eDate, Pay FROM Raca ORDER BY RacaNo"})
+        if (!hashRows(db, QString::fromLatin1(sql), h))
+            return {};
     parts << QStringLiteral("h=%1").arg(h, 16, 16, QChar('0'));
     return parts.join(';');
 }

@@ -13,8 +13,10 @@ namespace CrashCheck {
 // transactions.
 inline const QString OffsetTable = QStringLiteral("CrashOffset");
 
-// Counts, money sums and a hash of the member, registration, locker and cash rows.
+// Counts, money sums and a hash of the member, registration, locker and cash rows, read in one
+// transaction; empty when the file could not be read (locked).
 QString digest(QSqlDatabase db);
+QString digestInTransaction(QSqlDatabase db);
 
 // Creates the offset table when missing and sets every member's offsets to what the file holds
 // now. Call inside a transaction.

@@ -59,6 +59,18 @@ public:
     bool input(const QString &, const QString &, QString &, int) override { return false; }
 };
 
+// The digest of the file as it is now; a lock held by another process is waited out.
+QString digestOf(Database &db)
+{
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const QString d = CrashCheck::digest(db.handle());
+        if (!d.isEmpty())
+            return d;
+        QThread::msleep(10);
+    }
+    return QStringLiteral("unreadable");
+}
+
 void say(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -103,7 +115,7 @@ public:
             say(QStringLiteral("BEGIN %1 %2 %3").arg(seq).arg(kind.name, p->predicate));
             const Outcome o = p->run();
             if (o.done)
-                say(QStringLiteral("DONE %1 %2 %3").arg(seq).arg(kind.name, CrashCheck::digest(m_db.handle())));
+                say(QStringLiteral("DONE %1 %2 %3").arg(seq).arg(kind.name, digestOf(m_db)));
             else
                 say(QStringLiteral("REFUSED %1 %2 %3")
                          .arg(seq)
@@ -477,7 +489,8 @@ void Driver::build()
         (a.isEmpty() || a[2].toString() == QStringLiteral("수입") ? e.inpay : e.outpay) = between(1, 100) * 1000;
         return Prepared{QStringLiteral("SELECT count(*) FROM Account WHERE InOutText = %1").arg(sqlText(e.text)), [&db, e] {
             CashBook book(db);
-            return Outcome::of(book.add(e) > 0, book.lastError());
+            const bool ok = book.add(e) > 0;
+            return Outcome::of(ok, book.lastError());
         }};
     }};
     m_kinds << Kind{QStringLiteral("cash-edit"), 3, [this, &db](qint64 seq) -> std::optional<Prepared> {
@@ -496,7 +509,8 @@ void Driver::build()
             e.text = text;
             if (e.inpay != 0)
                 e.inpay = inpay;
-            return Outcome::of(book.update(e), book.lastError());
+            const bool ok = book.update(e);
+            return Outcome::of(ok, book.lastError());
         }};
     }};
     m_kinds << Kind{QStringLiteral("cash-delete"), 2, [this, &db, absent](qint64) -> std::optional<Prepared> {
@@ -506,7 +520,8 @@ void Driver::build()
         const qint64 num = r[0].toLongLong();
         return Prepared{absent(QStringLiteral("Account"), QStringLiteral("Num"), num), [&db, num] {
             CashBook book(db);
-            return Outcome::of(book.remove(num), book.lastError());
+            const bool ok = book.remove(num);
+            return Outcome::of(ok, book.lastError());
         }};
     }};
 
@@ -538,8 +553,9 @@ void Driver::build()
                 return Outcome::refused(error);
             QString offsetError;
             if (!CrashCheck::resetOffsets(db.handle(), &offsetError))
-                return Outcome::refused(db.lastError().isEmpty() ? offsetError : db.lastError());
-            return Outcome::of(tx.commit(), db.lastError());
+                return Outcome::refused(QStringLiteral("driver offsets not written: ") + offsetError);
+            const bool ok = tx.commit();
+            return Outcome::of(ok, db.lastError());
         }};
     }};
     m_kinds << Kind{QStringLiteral("backup"), 1, [&db](qint64) -> std::optional<Prepared> {
@@ -642,7 +658,7 @@ int main(int argc, char **argv)
         const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
         db.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + slack.toLongLong()));
     }
-    say(QStringLiteral("READY %1").arg(CrashCheck::digest(db.handle())));
+    say(QStringLiteral("READY %1").arg(digestOf(db)));
 
     Driver driver(db, seed, !plant.isEmpty());
     QElapsedTimer timer;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ public:
     QString lastDigest;
     qint64 nextSeq = 1;
     QMap<QString, int> done, refusedByReason, refusedByKind;
+    QMap<QString, QSet<QString>> kindsByReason;
     int failedStarts = 0, inFlightApplied = 0, inFlightAbsent = 0, idleKills = 0;
     QStringList violations;
 
@@ -126,7 +128,7 @@ public:
         if (lockHolder)
             args << QStringLiteral("--busy-timeout") << QStringLiteral("50");
         if (diskFull)
-            args << QStringLiteral("--max-pages-slack") << QString::number(rng.bounded(12));
+            args << QStringLiteral("--max-pages-slack") << QString::number(rng.bounded(4));
         if (!plant.isEmpty())
             args << QStringLiteral("--plant-fault") << plant;
         QProcess p;
@@ -170,6 +172,12 @@ public:
                 const QString reason = f.mid(3).join(QLatin1Char(' '));
                 ++refusedByReason[reason];
                 ++refusedByKind[f.value(2)];
+                kindsByReason[reason].insert(f.value(2));
+                // The engine's cause must reach the user as the store's own headline.
+                if ((reason.contains(QLatin1String("disk is full")) && !reason.contains(DiskFullText))
+                    || (reason.contains(QLatin1String("database is locked")) && !reason.contains(BusyText)))
+                    violations << QStringLiteral("kill %1: %2 %3 refused without the cause's headline: %4")
+                                      .arg(kill).arg(f.value(1), f.value(2), reason);
                 if (reason.isEmpty() || reason == QLatin1String("(no reason given)"))
                     violations << QStringLiteral("kill %1: %2 %3 refused without a reason").arg(kill).arg(f.value(1), f.value(2));
                 flight = {};
@@ -194,6 +202,8 @@ public:
                 if (integrity != QLatin1String("ok"))
                     violations << QStringLiteral("kill %1: integrity check: %2").arg(kill).arg(integrity);
                 const QString now = CrashCheck::digest(db);
+                if (now.isEmpty())
+                    violations << QStringLiteral("kill %1: the file cannot be read").arg(kill);
                 if (flight.seq == 0)
                     ++idleKills;
                 if (now != lastDigest) {
@@ -261,6 +271,14 @@ int main(int argc, char **argv)
         }
     }
     const QString file = QDir(c.home).filePath(QStringLiteral("Data/corvane.sqlite"));
+    if (c.diskFull) {
+        // Packed pages: the first writes that need a page more meet the cap.
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            say(QStringLiteral("could not pack the club: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        sqlite3_close(db);
+    }
     int holds = 0;
     for (int kill = 1; kill <= kills; ++kill) {
         // Some kills come almost at once (during the start), most within the first commands.
@@ -302,7 +320,11 @@ int main(int argc, char **argv)
         say(QStringLiteral("  %1 %2").arg(it.key(), -22).arg(it.value()));
     say(QStringLiteral("refusals by reason:"));
     for (auto it = c.refusedByReason.cbegin(); it != c.refusedByReason.cend(); ++it)
-        say(QStringLiteral("  %1  %2").arg(it.value(), 6).arg(it.key()));
+    {
+        QStringList kinds(c.kindsByReason[it.key()].cbegin(), c.kindsByReason[it.key()].cend());
+        kinds.sort();
+        say(QStringLiteral("  %1  %2  [%3]").arg(it.value(), 6).arg(it.key(), kinds.join(QStringLiteral(", "))));
+    }
     say(QStringLiteral("violations: %1").arg(c.violations.size()));
     return c.violations.isEmpty() ? 0 : 1;
 }
