@@ -297,7 +297,8 @@ void Driver::build()
         }};
     }};
 
-    m_kinds << Kind{QStringLiteral("goods-sale"), 8, [this, &db](qint64 seq) -> std::optional<Prepared> {
+    // With the planted fault most commands are such sales, so even a short run writes one.
+    m_kinds << Kind{QStringLiteral("goods-sale"), m_plantFault ? 60 : 8, [this, &db](qint64 seq) -> std::optional<Prepared> {
         const QVariantList m = member();
         if (m.isEmpty())
             return std::nullopt;
@@ -553,7 +554,13 @@ void Driver::build()
                 return Outcome::refused(error);
             QString offsetError;
             if (!CrashCheck::resetOffsets(db.handle(), &offsetError))
-                return Outcome::refused(QStringLiteral("driver offsets not written: ") + offsetError);
+            {
+                // The driver's own write met the same store: say so as the store would.
+                const Database::Failure kind = offsetError.contains(QLatin1String("disk is full")) ? Database::Failure::DiskFull
+                    : offsetError.contains(QLatin1String("locked"))                               ? Database::Failure::Busy
+                                                                                                  : Database::Failure::Other;
+                return Outcome::refused(DataText::headline(kind) + QStringLiteral(" (driver offsets: ") + offsetError + ')');
+            }
             const bool ok = tx.commit();
             return Outcome::of(ok, db.lastError());
         }};
