@@ -253,7 +253,7 @@ void Driver::build()
         f.programName = QStringLiteral("P%1").arg(seq);
         const int charged = between(1, 30) * 10000;
         f.outPay = QString::number(charged);
-        f.inPay = QString::number(charged - between(0, 2) * 10000 > 0 ? charged - between(0, 2) * 10000 : charged);
+        f.inPay = QString::number(qMax(0, charged - between(0, 2) * 10000));
         const QDate start = Clock::today().addDays(between(-30, 10));
         f.startDate = DateText::fromDate(start);
         f.endDate = DateText::fromDate(Registrations::proposedEnd(start, between(1, 6)));

@@ -183,7 +183,6 @@ public:
                 flight = {};
             } else if (tag == QLatin1String("FAILED-START")) {
                 ++failedStarts;
-            } else if (tag == QLatin1String("RATE")) {
             }
         }
         return flight;
