@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -83,6 +84,20 @@ qint64 memberRow(Database &db, const QString &gono)
     if (gono.trimmed().isEmpty())
         return 0;
     return db.scalar(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono}).toLongLong();
+}
+
+// The member's row, 0 when there is none, -1 when the file could not be read (another desk is
+// committing): a member that could not be read is no member gone.
+qint64 memberRowRead(Database &db, const QString &gono)
+{
+    if (gono.trimmed().isEmpty())
+        return 0;
+    QSqlQuery q = db.select(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono});
+    if (!q.isActive())
+        return -1;
+    if (q.next())
+        return q.value(0).toLongLong();
+    return q.lastError().type() == QSqlError::NoError ? 0 : -1;
 }
 
 bool setMemberLocker(Database &db, qint64 row, const QString &racaNo)
@@ -239,12 +254,17 @@ QString takeBack(Database &db, const Locker &edited, bool *changed)
         *changed = false;
     if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
         return refusal;
-    const qint64 row = memberRow(db, edited.gono);
-    if (!row && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
+    const qint64 seen = memberRowRead(db, edited.gono);
+    if (seen < 0)
+        return db.lastError();
+    if (!seen && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
         return {};
     Transaction tx(db);
     bool ok = tx.ok();
-    if (row) {
+    // Read again under the lock: the member may have come or gone while the question was open.
+    const qint64 row = ok ? memberRowRead(db, edited.gono) : 0;
+    ok = ok && row >= 0;
+    if (row > 0) {
         ok = ok && setMemberLocker(db, row, QString());
         if (edited.prePay > 0)
             ok = ok && addHistory(db, QStringLiteral("환불"), edited, 0, -edited.prePay);

@@ -1,4 +1,5 @@
 // Lockers: the board's numbering, renting, taking back with the deposit refund, and clearing.
+#include "LockedFile.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 #include "core/Clock.h"
@@ -176,6 +177,28 @@ private slots:
         QCOMPARE(p.kinds.last(), Prompter::Kind::Warning);
         QCOMPARE(Lockers::find(home.db(), 541)->status, !yes);
         QCOMPARE(historyRows(home.db()), 1); // only the rental: no refund without the member
+    }
+
+    // The member's row could not be read (another desk was committing): that is no vanished
+    // member. Taking the locker back then would leave the member naming a free locker.
+    void takeBackWhenMemberUnreadable()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        p.answers << true;
+        Lockers::create(home.db());
+        addMember(home.db(), "00001", "홍길동");
+        const Lockers::Locker l = rent(home.db(), 10000);
+        QString error;
+        {
+            LockedFile other(home.db(), true, true);
+            QVERIFY(other.held());
+            error = Lockers::takeBack(home.db(), l);
+        }
+        QCOMPARE(error.left(DataText::Busy.size()), DataText::Busy);
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.shown.join("|")));
+        QVERIFY(Lockers::find(home.db(), 541)->status);
+        QCOMPARE(racaNoOf(home.db(), "00001"), QString("541"));
     }
 
     void initialiseKeepsHistory()
