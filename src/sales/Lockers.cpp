@@ -280,17 +280,22 @@ QString deleteMemberNumber(Database &db, const QString &gono, bool *changed)
 {
     if (changed)
         *changed = false;
+    // Read under the lock: a read that gave up while another desk committed is no missing member.
+    Transaction tx(db);
+    if (!tx.ok())
+        return finish(db, tx, false);
     QSqlQuery m = db.select(QStringLiteral("SELECT No, Gono, RacaNo FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"),
                             {gono});
-    if (!m.isActive() || !m.next())
+    if (!m.isActive())
+        return finish(db, tx, false);
+    if (!m.next())
         return {};
     bool numeric = false;
     const int racaNo = m.value(2).toString().trimmed().toInt(&numeric);
     const auto locker = numeric ? find(db, racaNo) : std::nullopt;
     if (!locker || locker->gono.compare(m.value(1).toString(), Qt::CaseInsensitive) == 0)
         return DeleteNumberRefusal;
-    Transaction tx(db);
-    const QString error = finish(db, tx, tx.ok() && setMemberLocker(db, m.value(0).toLongLong(), QString()));
+    const QString error = finish(db, tx, setMemberLocker(db, m.value(0).toLongLong(), QString()));
     if (changed)
         *changed = error.isEmpty();
     return error;

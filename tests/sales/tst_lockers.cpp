@@ -180,25 +180,38 @@ private slots:
     }
 
     // The member's row could not be read (another desk was committing): that is no vanished
-    // member. Taking the locker back then would leave the member naming a free locker.
-    void takeBackWhenMemberUnreadable()
+    // member, nor a number cleared. Taking the locker back then would leave the member naming a
+    // free locker.
+    void memberUnreadable_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("takeBack") << "takeBack";
+        QTest::newRow("deleteMemberNumber") << "deleteMemberNumber";
+    }
+    void memberUnreadable()
+    {
+        QFETCH(QString, button);
         TestHome home;
         ScriptedPrompter p;
         p.answers << true;
         Lockers::create(home.db());
         addMember(home.db(), "00001", "홍길동");
         const Lockers::Locker l = rent(home.db(), 10000);
+        const QString racaNo = button == "takeBack" ? "541" : "5"; // a stale number may be cleared
+        QVERIFY(home.db().exec("UPDATE Gomast SET RacaNo = ?", {racaNo}));
         QString error;
+        bool changed = true;
         {
             LockedFile other(home.db(), true, true);
             QVERIFY(other.held());
-            error = Lockers::takeBack(home.db(), l);
+            error = button == "takeBack" ? Lockers::takeBack(home.db(), l, &changed)
+                                         : Lockers::deleteMemberNumber(home.db(), "00001", &changed);
         }
-        QCOMPARE(error.left(DataText::Busy.size()), DataText::Busy);
+        QVERIFY2(error.startsWith(DataText::Busy), qPrintable(error));
+        QVERIFY(!changed);
         QVERIFY2(p.shown.isEmpty(), qPrintable(p.shown.join("|")));
         QVERIFY(Lockers::find(home.db(), 541)->status);
-        QCOMPARE(racaNoOf(home.db(), "00001"), QString("541"));
+        QCOMPARE(racaNoOf(home.db(), "00001"), racaNo);
     }
 
     void initialiseKeepsHistory()
