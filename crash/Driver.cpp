@@ -407,6 +407,17 @@ void Driver::build()
         }};
     }};
 
+    m_kinds << Kind{QStringLiteral("visit-delete"), 2, [this, &db, absent](qint64) -> std::optional<Prepared> {
+        const QVariantList r = randomRow(QStringLiteral("SELECT No"), QStringLiteral("FROM Visit"));
+        if (r.isEmpty())
+            return std::nullopt;
+        const qint64 no = r[0].toLongLong();
+        return Prepared{absent(QStringLiteral("Visit"), QStringLiteral("No"), no), [&db, no] {
+            const MemberStore::Result res = MemberStore::deleteVisit(db, no);
+            return Outcome::of(res.ok, res.error);
+        }};
+    }};
+
     m_kinds << Kind{QStringLiteral("locker-give"), 4, [this, &db](qint64 seq) -> std::optional<Prepared> {
         const QVariantList m = randomRow(QStringLiteral("SELECT No, Gono"),
                                          QStringLiteral("FROM Gomast WHERE TRIM(COALESCE(RacaNo,'')) = ''"));
