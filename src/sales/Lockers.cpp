@@ -178,9 +178,18 @@ QString initialise(Database &db)
 Opening open(Database &db, int racaNo, const QString &currentGono)
 {
     Opening o;
-    const auto locker = find(db, racaNo);
-    if (!locker)
+    // A read that gave up while another desk committed is said as such, never taken for a
+    // missing locker or member (nor for a member without a locker).
+    QSqlQuery l = db.select(QStringLiteral("SELECT ") + Columns_ + QStringLiteral(" FROM Raca WHERE RacaNo = ? ORDER BY RacaNo, No LIMIT 1"),
+                            {racaNo});
+    const bool found = l.isActive() && l.next();
+    if (!l.isActive() || l.lastError().type() != QSqlError::NoError) {
+        o.refusal = db.lastError();
         return o;
+    }
+    if (!found)
+        return o;
+    const std::optional<Locker> locker = fromQuery(l);
     o.locker = *locker;
     if (locker->status) {
         o.open = o.rented = true;
@@ -189,14 +198,24 @@ Opening open(Database &db, int racaNo, const QString &currentGono)
     QSqlQuery m = db.select(QStringLiteral("SELECT Gono, Name, RacaNo, StartDate, EndDate FROM Gomast WHERE Gono = ? "
                                            "ORDER BY No LIMIT 1"),
                             {currentGono});
-    if (currentGono.trimmed().isEmpty() || !m.isActive() || !m.next()) {
-        o.refusal = NoMemberRefusal; // no current member to give it to
+    if (!currentGono.trimmed().isEmpty() && !m.isActive()) {
+        o.refusal = db.lastError();
         return o;
     }
-    if (!m.value(2).toString().trimmed().isEmpty()
-        && db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)}).toInt() >= 1) {
-        o.refusal = SecondLockerRefusal;
+    if (currentGono.trimmed().isEmpty() || !m.next()) {
+        o.refusal = m.lastError().type() == QSqlError::NoError ? NoMemberRefusal : db.lastError(); // no current member
         return o;
+    }
+    if (!m.value(2).toString().trimmed().isEmpty()) {
+        const QVariant held = db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)});
+        if (!held.isValid()) {
+            o.refusal = db.lastError();
+            return o;
+        }
+        if (held.toInt() >= 1) {
+            o.refusal = SecondLockerRefusal;
+            return o;
+        }
     }
     o.open = true;
     o.locker.status = true;

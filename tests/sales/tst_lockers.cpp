@@ -180,13 +180,14 @@ private slots:
     }
 
     // The member's row could not be read (another desk was committing): that is no vanished
-    // member, nor a number cleared. Taking the locker back then would leave the member naming a
+    // member, nor a number cleared, nor a locker that does not exist. Taking the locker back then would leave the member naming a
     // free locker.
     void memberUnreadable_data()
     {
         QTest::addColumn<QString>("button");
         QTest::newRow("takeBack") << "takeBack";
         QTest::newRow("deleteMemberNumber") << "deleteMemberNumber";
+        QTest::newRow("open") << "open";
     }
     void memberUnreadable()
     {
@@ -204,8 +205,14 @@ private slots:
         {
             LockedFile other(home.db(), true, true);
             QVERIFY(other.held());
-            error = button == "takeBack" ? Lockers::takeBack(home.db(), l, &changed)
-                                         : Lockers::deleteMemberNumber(home.db(), "00001", &changed);
+            if (button == "open") {
+                const Lockers::Opening o = Lockers::open(home.db(), 7, "00001");
+                error = o.refusal;
+                changed = o.open;
+            } else {
+                error = button == "takeBack" ? Lockers::takeBack(home.db(), l, &changed)
+                                             : Lockers::deleteMemberNumber(home.db(), "00001", &changed);
+            }
         }
         QVERIFY2(error.startsWith(DataText::Busy), qPrintable(error));
         QVERIFY(!changed);
