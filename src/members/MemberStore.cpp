@@ -127,15 +127,17 @@ QString checkNewNumber(Database &db, const QString &newGono)
 
 Result renumber(Database &db, qint64 no, const QString &newGono)
 {
+    // The checks read inside the transaction: a read that failed while another desk committed
+    // must not pass for a missing member or a free number.
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
     const QVariantMap member = load(db, no);
     if (member.isEmpty())
         return {false, DataText::Failed, 0};
     if (const QString refusal = checkNewNumber(db, newGono); !refusal.isEmpty())
         return {false, refusal, 0};
     const QString oldGono = member.value(QStringLiteral("Gono")).toString();
-    Transaction tx(db);
-    if (!tx.ok())
-        return failed(db);
     const bool hasNumber = !oldGono.trimmed().isEmpty();
     for (const QString &table : HistoryTables)
         if (hasNumber && !db.update(table, {{QStringLiteral("Gono"), newGono}}, QStringLiteral("Gono = ?"), {oldGono}))
@@ -167,13 +169,13 @@ Result renumber(Database &db, qint64 no, const QString &newGono)
 
 Result deleteMember(Database &db, qint64 no)
 {
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
     const QVariantMap member = load(db, no);
     if (member.isEmpty())
         return {false, DataText::Failed, 0};
     const QString gono = member.value(QStringLiteral("Gono")).toString();
-    Transaction tx(db);
-    if (!tx.ok())
-        return failed(db);
     // Rows without a number belong to nobody in particular; a member without one takes none along.
     const bool hasNumber = !gono.trimmed().isEmpty();
     const QVariantMap freed{{QStringLiteral("Gono"), QString()}, {QStringLiteral("Name"), QString()},
@@ -199,11 +201,13 @@ Result deleteMember(Database &db, qint64 no)
 
 Result deleteVisit(Database &db, qint64 visitNo)
 {
-    const QString gono =
-        db.scalar(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo}).toString();
+    // The visit's member is read under the lock: a failed read would delete the visit and
+    // leave the member's count as it was.
     Transaction tx(db);
     if (!tx.ok())
         return failed(db);
+    const QString gono =
+        db.scalar(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo}).toString();
     if (!db.exec(QStringLiteral("DELETE FROM Visit WHERE No = ?"), {visitNo}))
         return failed(db);
     const qint64 no = noOfGono(db, gono);
@@ -224,6 +228,9 @@ Result deleteVisit(Database &db, qint64 visitNo)
 
 Result toggleCloth(Database &db, qint64 no)
 {
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(db);
     const QVariantMap m = load(db, no);
     if (m.isEmpty())
         return {false, {}, 0};
@@ -235,8 +242,7 @@ Result toggleCloth(Database &db, qint64 no)
         next = QStringLiteral("대여");
     else
         return {true, {}, no};
-    Transaction tx(db);
-    if (!tx.ok() || !db.update(QStringLiteral("Gomast"), {{QStringLiteral("Cloth"), next}}, QStringLiteral("No = ?"), {no}) ||
+    if (!db.update(QStringLiteral("Gomast"), {{QStringLiteral("Cloth"), next}}, QStringLiteral("No = ?"), {no}) ||
         !tx.commit())
         return failed(db);
     return {true, {}, no};

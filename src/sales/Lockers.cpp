@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -83,6 +84,20 @@ qint64 memberRow(Database &db, const QString &gono)
     if (gono.trimmed().isEmpty())
         return 0;
     return db.scalar(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono}).toLongLong();
+}
+
+// The member's row, 0 when there is none, -1 when the file could not be read (another desk is
+// committing): a member that could not be read is no member gone.
+qint64 memberRowRead(Database &db, const QString &gono)
+{
+    if (gono.trimmed().isEmpty())
+        return 0;
+    QSqlQuery q = db.select(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono});
+    if (!q.isActive())
+        return -1;
+    if (q.next())
+        return q.value(0).toLongLong();
+    return q.lastError().type() == QSqlError::NoError ? 0 : -1;
 }
 
 bool setMemberLocker(Database &db, qint64 row, const QString &racaNo)
@@ -163,9 +178,18 @@ QString initialise(Database &db)
 Opening open(Database &db, int racaNo, const QString &currentGono)
 {
     Opening o;
-    const auto locker = find(db, racaNo);
-    if (!locker)
+    // A read that gave up while another desk committed is said as such, never taken for a
+    // missing locker or member (nor for a member without a locker).
+    QSqlQuery l = db.select(QStringLiteral("SELECT ") + Columns_ + QStringLiteral(" FROM Raca WHERE RacaNo = ? ORDER BY RacaNo, No LIMIT 1"),
+                            {racaNo});
+    const bool found = l.isActive() && l.next();
+    if (!l.isActive() || l.lastError().type() != QSqlError::NoError) {
+        o.refusal = db.lastError();
         return o;
+    }
+    if (!found)
+        return o;
+    const std::optional<Locker> locker = fromQuery(l);
     o.locker = *locker;
     if (locker->status) {
         o.open = o.rented = true;
@@ -174,14 +198,24 @@ Opening open(Database &db, int racaNo, const QString &currentGono)
     QSqlQuery m = db.select(QStringLiteral("SELECT Gono, Name, RacaNo, StartDate, EndDate FROM Gomast WHERE Gono = ? "
                                            "ORDER BY No LIMIT 1"),
                             {currentGono});
-    if (currentGono.trimmed().isEmpty() || !m.isActive() || !m.next()) {
-        o.refusal = NoMemberRefusal; // no current member to give it to
+    if (!currentGono.trimmed().isEmpty() && !m.isActive()) {
+        o.refusal = db.lastError();
         return o;
     }
-    if (!m.value(2).toString().trimmed().isEmpty()
-        && db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)}).toInt() >= 1) {
-        o.refusal = SecondLockerRefusal;
+    if (currentGono.trimmed().isEmpty() || !m.next()) {
+        o.refusal = m.lastError().type() == QSqlError::NoError ? NoMemberRefusal : db.lastError(); // no current member
         return o;
+    }
+    if (!m.value(2).toString().trimmed().isEmpty()) {
+        const QVariant held = db.scalar(QStringLiteral("SELECT Count(*) as CNT FROM Raca WHERE gono = ?"), {m.value(0)});
+        if (!held.isValid()) {
+            o.refusal = db.lastError();
+            return o;
+        }
+        if (held.toInt() >= 1) {
+            o.refusal = SecondLockerRefusal;
+            return o;
+        }
     }
     o.open = true;
     o.locker.status = true;
@@ -239,12 +273,17 @@ QString takeBack(Database &db, const Locker &edited, bool *changed)
         *changed = false;
     if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
         return refusal;
-    const qint64 row = memberRow(db, edited.gono);
-    if (!row && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
+    const qint64 seen = memberRowRead(db, edited.gono);
+    if (seen < 0)
+        return db.lastError();
+    if (!seen && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
         return {};
     Transaction tx(db);
     bool ok = tx.ok();
-    if (row) {
+    // Read again under the lock: the member may have come or gone while the question was open.
+    const qint64 row = ok ? memberRowRead(db, edited.gono) : 0;
+    ok = ok && row >= 0;
+    if (row > 0) {
         ok = ok && setMemberLocker(db, row, QString());
         if (edited.prePay > 0)
             ok = ok && addHistory(db, QStringLiteral("환불"), edited, 0, -edited.prePay);
@@ -260,17 +299,22 @@ QString deleteMemberNumber(Database &db, const QString &gono, bool *changed)
 {
     if (changed)
         *changed = false;
+    // Read under the lock: a read that gave up while another desk committed is no missing member.
+    Transaction tx(db);
+    if (!tx.ok())
+        return finish(db, tx, false);
     QSqlQuery m = db.select(QStringLiteral("SELECT No, Gono, RacaNo FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"),
                             {gono});
-    if (!m.isActive() || !m.next())
+    if (!m.isActive())
+        return finish(db, tx, false);
+    if (!m.next())
         return {};
     bool numeric = false;
     const int racaNo = m.value(2).toString().trimmed().toInt(&numeric);
     const auto locker = numeric ? find(db, racaNo) : std::nullopt;
     if (!locker || locker->gono.compare(m.value(1).toString(), Qt::CaseInsensitive) == 0)
         return DeleteNumberRefusal;
-    Transaction tx(db);
-    const QString error = finish(db, tx, tx.ok() && setMemberLocker(db, m.value(0).toLongLong(), QString()));
+    const QString error = finish(db, tx, setMemberLocker(db, m.value(0).toLongLong(), QString()));
     if (changed)
         *changed = error.isEmpty();
     return error;

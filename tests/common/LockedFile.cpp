@@ -16,7 +16,7 @@ sqlite3 *rawHandle(Database &db)
 }
 } // namespace
 
-LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds) : m_db(db)
+LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds, bool exclusive) : m_db(db)
 {
     m_other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), OtherName);
     m_other.setDatabaseName(db.fileName());
@@ -24,7 +24,7 @@ LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds) : m_db(db)
         return;
     QSqlQuery lock(m_other);
     // The write lock another desk holds while it saves: reads go on, writes wait.
-    m_held = lock.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_held = lock.exec(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
     sqlite3 *raw = rawHandle(db);
     if (releaseWhenWaitEnds && raw) {
         sqlite3_busy_handler(raw, &LockedFile::givingUp, this);

@@ -6,11 +6,12 @@ class Database;
 
 // Another desk holding the store's write lock: a second connection in BEGIN IMMEDIATE. With
 // releaseWhenWaitEnds the other desk lets go at the very moment the store stops waiting, so
-// BEGIN fails while any write that follows it would go through unprotected.
+// BEGIN fails while any write that follows it would go through unprotected. exclusive: the desk is
+// in the middle of its commit, so even reads wait (and fail when the wait ends).
 class LockedFile
 {
 public:
-    LockedFile(Database &db, bool releaseWhenWaitEnds);
+    LockedFile(Database &db, bool releaseWhenWaitEnds, bool exclusive = false);
     ~LockedFile();
     LockedFile(const LockedFile &) = delete;
     LockedFile &operator=(const LockedFile &) = delete;

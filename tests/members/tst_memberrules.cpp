@@ -430,28 +430,35 @@ void TstMemberRules::clothToggle()
 
 
 // Another desk holds the file and lets go just as the wait ends: the command must report the
-// lock and must not have written anything on its own.
+// lock and must not have written anything on its own. Mid-commit the desk holds even reads off,
+// so a command that reads first must not take a failed read for a missing row.
 void TstMemberRules::lockedFileWritesNothing_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("midCommit");
     for (const char *c : {"toggleCloth", "deleteTicketRow", "deleteSaleRow", "copyName", "save", "renumber",
-                          "deleteVisit", "deleteMember"})
-        QTest::newRow(c) << c;
+                          "deleteVisit", "deleteMember"}) {
+        QTest::newRow(c) << c << false;
+        QTest::addRow("%s-mid-commit", c) << c << true;
+    }
 }
 
 void TstMemberRules::lockedFileWritesNothing()
 {
     QFETCH(QString, command);
+    QFETCH(bool, midCommit);
     TestHome home;
     Database &db = home.db();
     const qint64 no = member(db, "000001", "홍길동", "쿠폰회원", {{"Incount", 1}});
+    QVariantMap edited = MemberStore::load(db, no); // as the form holds it
+    edited["Name"] = "김철수";
     const qint64 sale = row(db, "Inout", "000001", "홍길동");
     const qint64 ticket = row(db, "Inout2", QString(), QString(), {{"SangPumName", "1일권"}});
     const qint64 visit = row(db, "Visit", "000001", "홍길동");
     const QStringList before = contents(db);
     MemberStore::Result r;
     {
-        LockedFile other(db, true);
+        LockedFile other(db, true, midCommit);
         QVERIFY(other.held());
         if (command == "toggleCloth") {
             r = MemberStore::toggleCloth(db, no);
@@ -463,9 +470,7 @@ void TstMemberRules::lockedFileWritesNothing()
             r.ok = MemberStore::copyName(db, "000001", "김철수");
             r.error = db.lastError();
         } else if (command == "save") {
-            QVariantMap m = MemberStore::load(db, no);
-            m["Name"] = "김철수";
-            r = MemberStore::save(db, m);
+            r = MemberStore::save(db, edited);
         } else if (command == "renumber") {
             r = MemberStore::renumber(db, no, "000002");
         } else if (command == "deleteVisit") {

@@ -1,4 +1,5 @@
 // Lockers: the board's numbering, renting, taking back with the deposit refund, and clearing.
+#include "LockedFile.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 #include "core/Clock.h"
@@ -176,6 +177,48 @@ private slots:
         QCOMPARE(p.kinds.last(), Prompter::Kind::Warning);
         QCOMPARE(Lockers::find(home.db(), 541)->status, !yes);
         QCOMPARE(historyRows(home.db()), 1); // only the rental: no refund without the member
+    }
+
+    // The member's row could not be read (another desk was committing): that is no vanished
+    // member, nor a number cleared, nor a locker that does not exist. Taking the locker back then would leave the member naming a
+    // free locker.
+    void memberUnreadable_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("takeBack") << "takeBack";
+        QTest::newRow("deleteMemberNumber") << "deleteMemberNumber";
+        QTest::newRow("open") << "open";
+    }
+    void memberUnreadable()
+    {
+        QFETCH(QString, button);
+        TestHome home;
+        ScriptedPrompter p;
+        p.answers << true;
+        Lockers::create(home.db());
+        addMember(home.db(), "00001", "홍길동");
+        const Lockers::Locker l = rent(home.db(), 10000);
+        const QString racaNo = button == "takeBack" ? "541" : "5"; // a stale number may be cleared
+        QVERIFY(home.db().exec("UPDATE Gomast SET RacaNo = ?", {racaNo}));
+        QString error;
+        bool changed = true;
+        {
+            LockedFile other(home.db(), true, true);
+            QVERIFY(other.held());
+            if (button == "open") {
+                const Lockers::Opening o = Lockers::open(home.db(), 7, "00001");
+                error = o.refusal;
+                changed = o.open;
+            } else {
+                error = button == "takeBack" ? Lockers::takeBack(home.db(), l, &changed)
+                                             : Lockers::deleteMemberNumber(home.db(), "00001", &changed);
+            }
+        }
+        QVERIFY2(error.startsWith(DataText::Busy), qPrintable(error));
+        QVERIFY(!changed);
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.shown.join("|")));
+        QVERIFY(Lockers::find(home.db(), 541)->status);
+        QCOMPARE(racaNoOf(home.db(), "00001"), racaNo);
     }
 
     void initialiseKeepsHistory()
