@@ -2,9 +2,10 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "ToolProcess.h"
 
 // The download server of tools/, started on a free port of 127.0.0.1 over a fresh folder for
 // one test. Files put into root() are served at the same path.
@@ -15,7 +16,7 @@ public:
 
     QString start(); // empty on success, else what went wrong
     void stop();
-    QString base() const { return m_base; }
+    QString base() const { return m_tool.base(); }
     QString root() const { return m_root.path(); }
 
     // Writes a file to serve at path ("/upfile/corvutil.exe").
@@ -28,8 +29,7 @@ public:
 private:
     QByteArray get(const QString &pathAndQuery);
 
-    QProcess m_process;
+    ToolProcess m_tool;
     QTemporaryDir m_root;
-    QString m_base;
     QNetworkAccessManager m_net;
 };

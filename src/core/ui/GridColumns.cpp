@@ -169,4 +169,15 @@ bool restore(QTableView *view, const QByteArray &state)
     return true;
 }
 
+void readOnlyList(QTableView *view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(22);
+    fit(view);
+}
+
 } // namespace GridColumns

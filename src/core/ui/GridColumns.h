@@ -11,6 +11,10 @@ namespace GridColumns {
 
 void fit(QTableView *view);
 
+// A list to pick rows from: one whole row selected at a time, no editing in place, alternate
+// row shading, no row numbers, 22-pixel rows; then fit().
+void readOnlyList(QTableView *view);
+
 // Restores a header state saved with QHeaderView::saveState; returns false (the grid keeps
 // fitting) when there is none or it does not match the grid.
 bool restore(QTableView *view, const QByteArray &state);

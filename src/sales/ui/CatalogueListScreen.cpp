@@ -22,13 +22,7 @@ CatalogueListScreen::CatalogueListScreen(Catalogue::Kind kind, const QString &ca
     m_grid = new QTableView(this);
     m_model = new TableGridModel(Database::current(), Catalogue::info(kind).table, this);
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->verticalHeader()->hide();
-    GridColumns::fit(m_grid);
+    GridColumns::readOnlyList(m_grid);
     new ListKeys(m_grid, [this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); },
                  {{Qt::Key_Escape, [this] { reject(); return true; }},
                   {Qt::Key_Space, [this] {

@@ -35,13 +35,7 @@ TFrmProInit::TFrmProInit(QWidget *parent) : QDialog(parent)
         model->load({}, {}, QStringLiteral("No"));
         grid->setModel(model);
         grid->setColumnHidden(model->column(QStringLiteral("No")), true);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid->setAlternatingRowColors(true);
-        grid->verticalHeader()->hide();
-        grid->verticalHeader()->setDefaultSectionSize(22);
-        GridColumns::fit(grid);
+        GridColumns::readOnlyList(grid);
         new ListKeys(grid, [this, list] { addClick(list); }, [this, list] { editClick(list); },
                      [this, list] { deleteClick(list); });
         if (model->rowCount() > 0)

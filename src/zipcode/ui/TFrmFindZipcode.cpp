@@ -59,18 +59,12 @@ TFrmFindZipcode::TFrmFindZipcode(QWidget *parent) : QDialog(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_rows);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    GridColumns::readOnlyList(m_grid);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *fix = new QAction(QStringLiteral("위치고정"), m_grid);
     fix->setObjectName(QStringLiteral("menuFixPosition"));
     m_grid->addAction(fix);
     connect(fix, &QAction::triggered, this, &TFrmFindZipcode::savePosition);
-    GridColumns::fit(m_grid);
     restorePosition();
 
     auto *page = new QWidget;

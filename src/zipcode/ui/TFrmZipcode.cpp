@@ -26,13 +26,7 @@ TFrmZipcode::TFrmZipcode(QWidget *parent) : QDialog(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    GridColumns::fit(m_grid);
+    GridColumns::readOnlyList(m_grid);
     reload(-1);
 
     struct Button { const char *name; const char *caption; const char *hint; void (TFrmZipcode::*slot)(); };
