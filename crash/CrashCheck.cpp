@@ -1,5 +1,7 @@
 #include "CrashCheck.h"
 
+#include <cstdio>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -207,6 +209,19 @@ bool predicateHolds(QSqlDatabase db, const QString &sql, QString *error)
         return false;
     }
     return q.value(0).toLongLong() != 0;
+}
+
+void say(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
 }
 
 } // namespace CrashCheck

@@ -32,4 +32,9 @@ QStringList violations(QSqlDatabase db);
 // The in-flight command's predicate: true when its effect is in the file.
 bool predicateHolds(QSqlDatabase db, const QString &sql, QString *error);
 
+// One line to standard output, flushed at once: the runner reads it as the command's fate.
+void say(const QString &line);
+// A store message on one line (its line breaks as spaces), as the driver prints reasons.
+QString oneLine(QString text);
+
 } // namespace CrashCheck

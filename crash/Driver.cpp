@@ -48,6 +48,9 @@
 #include <functional>
 #include <optional>
 
+using CrashCheck::oneLine;
+using CrashCheck::say;
+
 namespace {
 
 // Every question is answered Yes, as a user who confirms each command.
@@ -71,18 +74,7 @@ QString digestOf(Database &db)
     return QStringLiteral("unreadable");
 }
 
-void say(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.simplified();
-}
 
 QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\''); }
 

@@ -11,6 +11,7 @@
 // times. Exits non-zero on any violation.
 
 #include "CrashCheck.h"
+#include "datastore/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,9 @@
 #include <sqlite3.h>
 #include <thread>
 
+using CrashCheck::oneLine;
+using CrashCheck::say;
+
 namespace {
 
 QString option(const QStringList &args, const QString &name, const QString &fallback = {})
@@ -34,21 +38,9 @@ QString option(const QStringList &args, const QString &name, const QString &fall
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
 }
 
-void say(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
-// The store's own headlines, as the driver prints reasons (line breaks as spaces).
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.simplified();
-}
-const QString BusyText = oneLine(QStringLiteral("다른 프로그램이 자료를 사용하고 있어 저장하지 못했습니다.\r\r잠시 후 다시 하세요."));
-const QString DiskFullText = oneLine(QStringLiteral("디스크에 빈 공간이 없어 자료를 저장하지 못했습니다.\r\r필요 없는 파일을 지워 공간을 만든 뒤 다시 하세요."));
+const QString BusyText = oneLine(DataText::Busy);
+const QString DiskFullText = oneLine(DataText::DiskFull);
 
 // A second process's share of the file: the exclusive lock, taken and let go at random.
 class LockHolder
