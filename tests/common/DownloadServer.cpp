@@ -45,12 +45,5 @@ QJsonArray DownloadServer::calls() { return QJsonDocument::fromJson(get(QStringL
 QByteArray DownloadServer::get(const QString &pathAndQuery)
 {
     QNetworkReply *reply = m_net.get(QNetworkRequest(QUrl(m_tool.base() + pathAndQuery)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const QByteArray out = reply->readAll();
-    reply->deleteLater();
-    return out;
+    return ToolProcess::answer(reply);
 }

@@ -23,12 +23,5 @@ QByteArray GatewaySim::call(const QString &path, const QJsonObject &body, bool g
     QNetworkRequest req(QUrl(m_tool.base() + path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = get ? m_net.get(req) : m_net.post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const QByteArray out = reply->readAll();
-    reply->deleteLater();
-    return out;
+    return ToolProcess::answer(reply);
 }

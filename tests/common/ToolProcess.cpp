@@ -1,6 +1,9 @@
 #include "ToolProcess.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QTimer>
 
 QString ToolProcess::start(const QString &script, const QStringList &arguments, const QString &what)
 {
@@ -26,4 +29,16 @@ void ToolProcess::stop()
         return;
     m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+QByteArray ToolProcess::answer(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray out = reply->readAll();
+    reply->deleteLater();
+    return out;
 }
