@@ -60,7 +60,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box || m_box->isReadOnly() || m_resending)
+        // Typing only; the box is asked nothing else, since its last events come while it is
+        // being destroyed.
+        if (watched != m_box || m_resending || (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod) ||
+            m_box->isReadOnly())
             return false;
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);

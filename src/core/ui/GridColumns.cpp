@@ -13,11 +13,11 @@ namespace {
 class ColumnFitter : public QObject
 {
 public:
-    explicit ColumnFitter(QTableView *view) : QObject(view), m_view(view)
+    explicit ColumnFitter(QTableView *view) : QObject(view), m_view(view), m_viewport(view->viewport())
     {
         setObjectName(QStringLiteral("GridColumnFitter"));
         view->installEventFilter(this);
-        view->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         QHeaderView *h = view->horizontalHeader();
         connect(h, &QHeaderView::sectionResized, this, [this] {
             if (m_fitting)
@@ -57,10 +57,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The rows shown are known once the screen is laid out.
-        if (watched == m_view && event->type() == QEvent::Show)
+        // The rows shown are known once the screen is laid out. Only pointers are compared: the
+        // viewport's last events arrive while the grid around it is already being destroyed.
+        if (event->type() == QEvent::Show && watched == m_view)
             later(true);
-        if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        else if (event->type() == QEvent::Resize && watched == m_viewport)
             settleLast();
         return false;
     }
@@ -138,6 +139,7 @@ private:
     }
 
     QTableView *m_view;
+    QWidget *m_viewport;
     QPointer<QAbstractItemModel> m_model;
     int m_columns = -1;
     int m_lastWidth = 0; // what the last column needs when there is no room to stretch it

@@ -98,6 +98,10 @@ TFrmCapture::TFrmCapture(const QString &gono, QWidget *parent) : QDialog(parent)
 TFrmCapture::~TFrmCapture()
 {
     stopDevice();
+    // The scene goes with the children, after this window's own part: its last selection
+    // change must not reach the buttons.
+    m_scene->disconnect(this);
+    m_sink->disconnect(this);
 }
 
 QPushButton *TFrmCapture::button(const QString &objectName) const
