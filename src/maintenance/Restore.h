@@ -27,12 +27,15 @@ struct Options {
     QString password;
     std::function<void(double)> backupProgress; // the safety archive
     std::function<void(double)> unpackProgress;
+    // An archive of older table files (.DB) is imported into a new club aside before the swap.
+    std::function<void(const QString &table, int done, int total)> importProgress;
 };
 
 struct Result {
     Status status = Status::UnpackFailed;
     QString message;       // Korean headline, the reason under it; empty when Done
     QString safetyArchive; // the auto_ archive, once written
+    QString importReport;  // when the archive held older table files: TableImport's report
     bool ok() const { return status == Status::Done; }
 };
 
@@ -58,6 +61,11 @@ QString unpackInto(const QString &archive, const QString &password, const QStrin
 QString unpackFiles(const QString &archive, const QString &folder);
 
 // Takes the open store: it is closed for the swap and opened again with the start-up steps.
+// An archive without corvane.sqlite but with older table files (.DB) is imported instead.
 Result run(Database &db, const QString &archive, const Options &options = {});
+
+// The same steps for a folder of older table files: safety archive, a new club built aside from
+// the folder, swap. Only into a club that holds nothing yet (TableImport::isEmptyClub).
+Result importFolder(Database &db, const QString &folder, const Options &options = {});
 
 } // namespace Restore
