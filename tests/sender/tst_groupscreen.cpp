@@ -1,3 +1,4 @@
+#include "FormChild.h"
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "GatewaySim.h"
@@ -35,15 +36,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T>
-T *child(QWidget *form, const char *name)
-{
-    auto *w = form->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 QString text(QWidget *form, const char *name)
 {

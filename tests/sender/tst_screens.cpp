@@ -1,3 +1,4 @@
+#include "FormChild.h"
 #include "KeyInput.h"
 #include "core/IniFile.h"
 #include "sender/ui/TFrmBilox.h"
@@ -25,15 +26,6 @@ Recipient person(const QString &name, const QString &mobile)
     r.name = name;
     r.mobile = mobile;
     return r;
-}
-
-template <typename T>
-T *child(QWidget *form, const char *name)
-{
-    auto *w = form->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
 }
 
 QString text(QWidget *form, const char *name)

@@ -1,5 +1,6 @@
 // Talvern's single send screen against the gateway simulator: the checks of "전송", the SMS and
 // picture paths with what reaches the gateway, the picture checks, "첨부" and the barcode hand-off.
+#include "FormChild.h"
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "GatewaySim.h"
@@ -35,20 +36,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T>
-T *child(QWidget *form, const char *name)
-{
-    auto *w = form->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void setText(QWidget *form, const char *name, const QString &text)
-{
-    child<QLineEdit>(form, name)->setText(text);
-}
 
 QString panel2(QWidget *form)
 {

@@ -1,7 +1,6 @@
 #include "TFrmUser.h"
 
 #include "core/ui/ApplyCancel.h"
-#include "core/ui/EntryKeys.h"
 #include "core/ui/FieldLimit.h"
 
 #include "app/BusinessDetails.h"
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::open())
 {
@@ -43,16 +41,10 @@ TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::op
     form->addRow(QStringLiteral("주  소"), address);
     form->addRow(QString(), m_edits.value(QStringLiteral("Juso2")));
 
-    const ApplyCancel buttons = ApplyCancel::create(this);
+    const ApplyCancel buttons = ApplyCancel::entryForm(this, form, order);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-
-    new EntryKeys(order, m_ok, this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmUser::btnOkClick);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     order.first()->setFocus();
 }
 

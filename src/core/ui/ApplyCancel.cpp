@@ -1,8 +1,11 @@
 #include "ApplyCancel.h"
 
+#include "EntryKeys.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 ApplyCancel ApplyCancel::create(QDialog *dialog, const QString &okCaption)
 {
@@ -19,5 +22,16 @@ ApplyCancel ApplyCancel::create(QDialog *dialog, const QString &okCaption)
     b.row->addStretch();
     b.row->addWidget(b.ok);
     b.row->addWidget(b.cancel);
+    return b;
+}
+
+ApplyCancel ApplyCancel::entryForm(QDialog *dialog, QLayout *form, const QList<QWidget *> &fields)
+{
+    ApplyCancel b = create(dialog);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addLayout(b.row);
+    new EntryKeys(fields, b.ok, dialog);
+    QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
 }

@@ -2,7 +2,6 @@
 
 #include "core/Prompter.h"
 #include "core/ui/ApplyCancel.h"
-#include "core/ui/EntryKeys.h"
 #include "core/ui/FieldLimit.h"
 #include "datastore/Database.h"
 #include "zipcode/ZipcodeTable.h"
@@ -11,7 +10,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QHash<QString, QString> Labels{
@@ -36,16 +34,10 @@ TFrmZipcodeInput::TFrmZipcodeInput(qint64 num, QWidget *parent) : QDialog(parent
         m_edits.insert(field.toLower(), box);
         m_order << box;
     }
-    const ApplyCancel buttons = ApplyCancel::create(this);
+    const ApplyCancel buttons = ApplyCancel::entryForm(this, form, m_order);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-
-    new EntryKeys(m_order, m_ok, this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmZipcodeInput::btnOkClick);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmZipcodeInput::showEvent(QShowEvent *event)
