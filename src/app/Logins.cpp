@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 
+#include "core/LoginMarks.h"
 #include "core/LoginState.h"
 #include "core/Settings.h"
 #include "datastore/Database.h"
@@ -23,6 +24,17 @@ Row rowFrom(const QSqlQuery &q, qint64 master)
 {
     const qint64 num = q.value(0).toLongLong();
     return {num, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), num == master};
+}
+
+// The typed password against the row: a MustChange login takes the initial master password,
+// a Locked one nothing at all.
+bool passwordFits(const Row &r, const QString &typed)
+{
+    if (r.passwd == LoginMarks::MustChange)
+        return typed == initialMasterPassword();
+    if (r.passwd == LoginMarks::Locked)
+        return false;
+    return PasswordHash::verify(r.passwd, typed);
 }
 
 // As the login check finds a row by name.
@@ -101,8 +113,12 @@ CheckResult check(const QString &typedName, const QString &typedPassword)
     const Row r = findByName(typedName);
     if (r.num < 0)
         return CheckResult::UnknownUser;
-    if (!PasswordHash::verify(r.passwd, typedPassword))
+    if (r.passwd == LoginMarks::Locked)
+        return CheckResult::Locked;
+    if (!passwordFits(r, typedPassword))
         return CheckResult::WrongPassword;
+    if (r.passwd == LoginMarks::MustChange)
+        return CheckResult::MustChange;
     LoginState::set(typedName, r.level);
     return CheckResult::Ok;
 }
@@ -112,9 +128,50 @@ QString checkText(CheckResult result)
     switch (result) {
     case CheckResult::UnknownUser: return Text::UnknownUser;
     case CheckResult::WrongPassword: return Text::WrongPassword;
+    case CheckResult::Locked: return Text::Locked;
+    case CheckResult::MustChange: return Text::MustChange;
     case CheckResult::Ok: break;
     }
     return {};
+}
+
+QString changePassword(const QString &typedName, const QString &currentPassword, const QString &newPassword,
+                       const QString &confirmation)
+{
+    const Row r = findByName(typedName);
+    if (r.num < 0)
+        return Text::UnknownUser;
+    if (r.passwd == LoginMarks::Locked)
+        return Text::Locked;
+    if (!passwordFits(r, currentPassword))
+        return Text::WrongPassword;
+    if (newPassword != confirmation)
+        return Text::Mismatch;
+    if (newPassword.isEmpty())
+        return Text::NewPasswordMissing;
+    if (newPassword == currentPassword)
+        return Text::NewPasswordSame;
+    const QString hashed = PasswordHash::hash(newPassword);
+    if (hashed.isEmpty())
+        return DataText::Failed;
+
+    Database &db = Database::current();
+    Transaction tx(db);
+    if (!tx.ok())
+        return db.lastError();
+    if (!db.update(Table, {{QStringLiteral("Passwd"), hashed}}, QStringLiteral("Num = ?"), {r.num}) || !tx.commit())
+        return db.lastError();
+    LoginState::set(typedName, r.level);
+    return {};
+}
+
+QString shownLevel(const Row &row)
+{
+    if (row.passwd == LoginMarks::Locked)
+        return row.level + Text::LockedTag;
+    if (row.passwd == LoginMarks::MustChange)
+        return row.level + Text::MustChangeTag;
+    return row.level;
 }
 
 Decision mayAdd(const QString &currentLevel)
@@ -188,6 +245,8 @@ QString save(Row &edited, const QString &password, const QString &confirmation)
     } else if (edited.num < 0) {
         values.insert(QStringLiteral("Passwd"), QString());
     }
+    // An existing login saved without a password keeps what it has, a mark included: a login
+    // with no password of its own must never turn into one that logs in with none.
 
     Database &db = Database::current();
     Transaction tx(db);

@@ -21,12 +21,20 @@ inline const QString ConfirmDelete = QStringLiteral("선택된 관리자가 삭�
 inline const QString NameMissing = QStringLiteral("성명을 입력하세요.");
 inline const QString NameTaken = QStringLiteral("이미 등록된 사용자입니다.\r\r다른 성명을 입력하세요.");
 inline const QString MasterNameTaken = QStringLiteral("마스터 관리자의 성명은 다른 사용자가 쓸 수 없습니다.\r\r다른 성명을 입력하세요.");
+inline const QString Locked = QStringLiteral("비밀번호가 정해지지 않은 사용자입니다.\r\r마스터 관리자가 비밀번호를 지정한 후 로그인하세요.");
+inline const QString MustChange = QStringLiteral("초기 비밀번호를 새 비밀번호로 바꾼 후 로그인할 수 있습니다.");
+inline const QString NewPasswordMissing = QStringLiteral("새 비밀번호를 입력하세요.");
+inline const QString NewPasswordSame = QStringLiteral("지금의 비밀번호와 다른 비밀번호를 입력하세요.");
+inline const QString PasswordChanged = QStringLiteral("비밀번호가 변경되었습니다.");
+// After the level in the login list, for a login that has no password of its own yet.
+inline const QString LockedTag = QStringLiteral(" (잠김)");
+inline const QString MustChangeTag = QStringLiteral(" (초기 비밀번호)");
 } // namespace Text
 
 struct Row {
     qint64 num = -1;   // -1: a login not saved yet
     QString name;
-    QString passwd;    // the stored hash, or empty
+    QString passwd;    // the stored hash, empty, or one of LoginMarks
     QString level;
     // The master is the first row of the list: it is created when the list is empty and can
     // never be deleted, so its key stays the lowest whatever it is called.
@@ -46,10 +54,23 @@ Row row(qint64 num);                 // num -1 when absent
 // The first row whose name equals the typed one without regard to case.
 Row findByName(const QString &name);
 
-enum class CheckResult { Ok, UnknownUser, WrongPassword };
+// Locked: the login has no password yet and is refused whatever is typed. MustChange: the
+// initial master password was typed for a login that must choose its own first; nobody is
+// logged in until changePassword succeeds.
+enum class CheckResult { Ok, UnknownUser, WrongPassword, Locked, MustChange };
 // On Ok the login state takes the name as typed and the row's level.
 CheckResult check(const QString &typedName, const QString &typedPassword);
 QString checkText(CheckResult result);
+
+// A login replaces its password at the login: the current one must pass the check (for a
+// MustChange login, the initial master password), the new one be typed twice, not be empty
+// and differ from the current one. On success the login state is set as check() sets it on
+// Ok. Returns the message to show, empty on success.
+QString changePassword(const QString &typedName, const QString &currentPassword, const QString &newPassword,
+                       const QString &confirmation);
+
+// The level as the login list shows it, with a tag for a login that has no password of its own.
+QString shownLevel(const Row &row);
 
 // What the current login may do in the list. A refusal carries its message.
 struct Decision {

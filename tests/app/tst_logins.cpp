@@ -9,10 +9,12 @@
 #include "app/Logins.h"
 #include "app/PasswordHash.h"
 #include "app/ui/LoginStep.h"
+#include "app/ui/TFrmChangePasswd.h"
 #include "app/ui/TFrmLogIn.h"
 #include "app/ui/TFrmMain.h"
 #include "app/ui/TFrmUserInput.h"
 #include "app/ui/TFrmUserList.h"
+#include "core/LoginMarks.h"
 #include "core/LoginState.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
@@ -43,6 +45,14 @@ qint64 addLogin(const QString &name, const QString &password, const QString &lev
                                                   {QStringLiteral("Level"), level}});
 }
 
+// A row as an import of older tables leaves it: a mark where the hash would be.
+qint64 addStored(const QString &name, const QString &passwd, const QString &level)
+{
+    return Database::current().insert(QStringLiteral("UserList"), {{QStringLiteral("dName"), name},
+                                                                    {QStringLiteral("Passwd"), passwd},
+                                                                    {QStringLiteral("Level"), level}});
+}
+
 QString storedPasswd(qint64 num) { return Logins::row(num).passwd; }
 
 void selectRow(TFrmUserList &list, const QString &name)
@@ -71,6 +81,37 @@ void onNextModal(std::function<void(QWidget *)> act)
         }
         act(w);
     });
+}
+
+// Acts on the modal dialog of that name once it is up; gives up after about three seconds
+// so that a dialog that never comes fails the test instead of hanging it.
+void onModal(const QString &objectName, std::function<void(QWidget *)> act, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [=] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w->objectName() == objectName)
+            act(w);
+        else if (triesLeft > 0)
+            onModal(objectName, act, triesLeft - 1);
+    });
+}
+
+// The "권한" cell the login list shows for a name.
+QString shownLevelOf(TFrmUserList &list, const QString &name)
+{
+    const QAbstractItemModel *m = list.grid()->model();
+    int levelColumn = -1, nameColumn = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        if (title == QStringLiteral("권한"))
+            levelColumn = c;
+        else if (title == QStringLiteral("성명"))
+            nameColumn = c;
+    }
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, nameColumn).data().toString() == name)
+            return m->index(r, levelColumn).data().toString();
+    return QStringLiteral("<no row>");
 }
 
 } // namespace
@@ -190,6 +231,201 @@ private slots:
         QCOMPARE(Logins::check(name, password), CheckResult::Ok);
         QCOMPARE(LoginState::userName(), name);
         QCOMPARE(Logins::check(name, password + QLatin1Char(' ')), CheckResult::WrongPassword);
+    }
+
+    // Imported logins carry a mark instead of a hash: a locked one never logs in, the master
+    // on the initial password logs in only to choose its own.
+    void checkOfMarkedLogins_data()
+    {
+        QTest::addColumn<QString>("stored"); // "hash" stands for the hash of "pw"
+        QTest::addColumn<QString>("initial"); // [Login] MasterPassword, empty for the default
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("result");
+        const int ok = int(CheckResult::Ok), wrong = int(CheckResult::WrongPassword),
+                  locked = int(CheckResult::Locked), change = int(CheckResult::MustChange);
+        const QString L = LoginMarks::Locked, C = LoginMarks::MustChange, H = QStringLiteral("hash");
+        QTest::newRow("locked, empty") << L << QString() << QString() << locked;
+        QTest::newRow("locked, initial password") << L << QString() << QStringLiteral("9264") << locked;
+        QTest::newRow("locked, the mark itself") << L << QString() << L << locked;
+        QTest::newRow("change, initial password") << C << QString() << QStringLiteral("9264") << change;
+        QTest::newRow("change, initial from settings") << C << QStringLiteral("7788") << QStringLiteral("7788") << change;
+        QTest::newRow("change, default when settings differ") << C << QStringLiteral("7788") << QStringLiteral("9264") << wrong;
+        QTest::newRow("change, empty") << C << QString() << QString() << wrong;
+        QTest::newRow("change, the mark itself") << C << QString() << C << wrong;
+        QTest::newRow("change, other") << C << QString() << QStringLiteral("1234") << wrong;
+        QTest::newRow("hash, right") << H << QString() << QStringLiteral("pw") << ok;
+        QTest::newRow("hash, a mark typed") << H << QString() << L << wrong;
+        QTest::newRow("no password, empty") << QString() << QString() << QString() << ok;
+        QTest::newRow("no password, a mark typed") << QString() << QString() << C << wrong;
+    }
+    void checkOfMarkedLogins()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, initial);
+        QFETCH(QString, typed);
+        QFETCH(int, result);
+        TestHome home;
+        if (!initial.isEmpty())
+            Settings::write(QStringLiteral("Login"), QStringLiteral("MasterPassword"), initial);
+        addStored(QStringLiteral("Desk"), stored == QLatin1String("hash") ? PasswordHash::hash(QStringLiteral("pw")) : stored,
+                  LoginState::Restricted);
+        QCOMPARE(int(Logins::check(QStringLiteral("desk"), typed)), result);
+        // Only a plain Ok logs anybody in.
+        QCOMPARE(LoginState::loggedIn(), result == int(CheckResult::Ok));
+        if (result == int(CheckResult::Locked))
+            QCOMPARE(Logins::checkText(CheckResult::Locked),
+                     QStringLiteral("비밀번호가 정해지지 않은 사용자입니다.\r\r마스터 관리자가 비밀번호를 지정한 후 로그인하세요."));
+        // Nothing else may take a mark for a hash.
+        for (const QString &mark : {LoginMarks::Locked, LoginMarks::MustChange})
+            QVERIFY(!PasswordHash::verify(mark, typed));
+    }
+
+    void changePasswordRules_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("message");
+        const QString init = QStringLiteral("9264");
+        QTest::newRow("empty") << init << QString() << QString() << Text::NewPasswordMissing;
+        QTest::newRow("the initial again") << init << init << init << Text::NewPasswordSame;
+        QTest::newRow("mismatch") << init << QStringLiteral("a1") << QStringLiteral("a2") << Text::Mismatch;
+        QTest::newRow("wrong current") << QStringLiteral("1111") << QStringLiteral("a1") << QStringLiteral("a1") << Text::WrongPassword;
+        QTest::newRow("saved") << init << QStringLiteral("새암호1") << QStringLiteral("새암호1") << QString();
+    }
+    void changePasswordRules()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        TestHome home;
+        const qint64 master = addStored(MasterName, LoginMarks::MustChange, LoginState::Unrestricted);
+        const qint64 desk = addStored(QStringLiteral("desk"), LoginMarks::Locked, LoginState::Restricted);
+        QCOMPARE(Logins::changePassword(QStringLiteral("DESK"), QString(), QStringLiteral("x"), QStringLiteral("x")), Text::Locked);
+        QCOMPARE(storedPasswd(desk), LoginMarks::Locked);
+
+        QCOMPARE(Logins::changePassword(MasterName, current, first, second), message);
+        if (!message.isEmpty()) {
+            QCOMPARE(storedPasswd(master), LoginMarks::MustChange);
+            QVERIFY(!LoginState::loggedIn());
+            return;
+        }
+        QVERIFY(PasswordHash::verify(storedPasswd(master), first));
+        QVERIFY(LoginState::loggedIn());
+        QCOMPARE(LoginState::level(), LoginState::Unrestricted);
+        QCOMPARE(Logins::check(MasterName, QStringLiteral("9264")), CheckResult::WrongPassword);
+        QCOMPARE(Logins::check(MasterName, first), CheckResult::Ok);
+    }
+
+    // At the desk: a locked login is told why; the master on the initial password must choose
+    // its own before the login goes through, and Esc there leaves nobody logged in.
+    void loginScreenForMarkedLogins()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        const qint64 master = addStored(MasterName, LoginMarks::MustChange, LoginState::Unrestricted);
+        addStored(QStringLiteral("직원"), LoginMarks::Locked, LoginState::Restricted);
+
+        TFrmLogIn dlg;
+        QVERIFY(dlg.dspStatus()->text().isEmpty()); // the list is not empty: no master is made
+        dlg.edtUser()->setEditText(QStringLiteral("직원"));
+        KeyInput::type(dlg.edtPasswd(), QStringLiteral("9264"));
+        QTest::keyClick(dlg.edtPasswd(), Qt::Key_Return);
+        QCOMPARE(dlg.dspStatus()->text(), QStringLiteral("비밀번호가 정해지지 않은 사용자입니다.\n마스터 관리자가 비밀번호를 지정한 후 로그인하세요."));
+        QVERIFY(dlg.edtPasswd()->text().isEmpty());
+        QVERIFY(!LoginState::loggedIn());
+
+        // Esc in the change dialog: back at the login screen, nobody logged in, the mark kept.
+        QString statusAfterEsc;
+        bool loginStillOpen = false;
+        onModal(QStringLiteral("FrmLogIn"), [&](QWidget *w) {
+            auto *login = static_cast<TFrmLogIn *>(w);
+            QCOMPARE(login->edtUser()->currentText(), MasterName);
+            onModal(QStringLiteral("FrmChangePasswd"), [](QWidget *c) { QTest::keyClick(c, Qt::Key_Escape); });
+            KeyInput::type(login->edtPasswd(), QStringLiteral("9264"));
+            QTest::keyClick(login->edtPasswd(), Qt::Key_Return);
+            statusAfterEsc = login->dspStatus()->text();
+            loginStillOpen = login->isVisible();
+            QTest::keyClick(login, Qt::Key_Escape);
+        });
+        QVERIFY(!LoginStep::run(nullptr, true));
+        QVERIFY(loginStillOpen);
+        QCOMPARE(statusAfterEsc, Text::MustChange);
+        QVERIFY(!LoginState::loggedIn());
+        QCOMPARE(storedPasswd(master), LoginMarks::MustChange);
+
+        // Two different boxes are refused; the same password twice and Enter log the master in.
+        onModal(QStringLiteral("FrmLogIn"), [&](QWidget *w) {
+            auto *login = static_cast<TFrmLogIn *>(w);
+            onModal(QStringLiteral("FrmChangePasswd"), [&](QWidget *c) {
+                auto *change = static_cast<TFrmChangePasswd *>(c);
+                QCOMPARE(change->windowTitle(), QStringLiteral("비밀번호 변경"));
+                for (const QString &second : {QStringLiteral("abc9"), QStringLiteral("abc1")}) {
+                    KeyInput::type(change->edtPw1(), QStringLiteral("abc1"));
+                    QTest::keyClick(change->edtPw1(), Qt::Key_Return); // moves on, does not save
+                    QVERIFY(change->isVisible());
+                    KeyInput::type(change->edtPw2(), second);
+                    QTest::keyClick(change->edtPw2(), Qt::Key_Return);
+                }
+                if (change->isVisible())
+                    change->reject();
+            });
+            KeyInput::type(login->edtPasswd(), QStringLiteral("9264"));
+            QTest::keyClick(login->edtPasswd(), Qt::Key_Return);
+            if (login->isVisible())
+                login->reject();
+        });
+        QVERIFY(LoginStep::run(nullptr, true));
+        QCOMPARE(p.shown, (QStringList{Text::Mismatch, QStringLiteral("비밀번호가 변경되었습니다.")}));
+        QVERIFY(LoginState::loggedIn());
+        QCOMPARE(LoginState::userName(), MasterName);
+        QCOMPARE(LoginState::level(), LoginState::Unrestricted);
+        QVERIFY(PasswordHash::verify(storedPasswd(master), QStringLiteral("abc1")));
+        QCOMPARE(Logins::check(MasterName, QStringLiteral("9264")), CheckResult::WrongPassword);
+    }
+
+    // The list shows which logins have no password of their own; a password typed by the
+    // master replaces the mark, an edit without one keeps it.
+    void markedLoginsInTheList()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        const qint64 master = addStored(MasterName, LoginMarks::MustChange, LoginState::Unrestricted);
+        const qint64 desk = addStored(QStringLiteral("직원"), LoginMarks::Locked, LoginState::Restricted);
+        addLogin(QStringLiteral("다른"), QStringLiteral("x"), LoginState::Minimal);
+        LoginState::set(MasterName, LoginState::Unrestricted);
+
+        TFrmUserList list;
+        QCOMPARE(shownLevelOf(list, QStringLiteral("직원")), QStringLiteral("기능제한 (잠김)"));
+        QCOMPARE(shownLevelOf(list, MasterName), QStringLiteral("제한없음 (초기 비밀번호)"));
+        QCOMPARE(shownLevelOf(list, QStringLiteral("다른")), LoginState::Minimal);
+
+        QString password;
+        list.setEntryRunner([&](TFrmUserInput &entry) {
+            if (entry.DBComboBox1()->currentText() == QStringLiteral("기능제한 (잠김)"))
+                return false; // the entry must get the level, not the list's text
+            KeyInput::type(entry.edtPw1(), password);
+            KeyInput::type(entry.edtPw2(), password);
+            entry.btnOkClick();
+            return entry.result() == QDialog::Accepted;
+        });
+        for (const QString &name : {QStringLiteral("직원"), MasterName}) {
+            selectRow(list, name);
+            QTest::keyClick(list.grid(), Qt::Key_Return);
+        }
+        QCOMPARE(storedPasswd(desk), LoginMarks::Locked);
+        QCOMPARE(storedPasswd(master), LoginMarks::MustChange);
+        QCOMPARE(Logins::check(QStringLiteral("직원"), QString()), CheckResult::Locked);
+        QCOMPARE(shownLevelOf(list, QStringLiteral("직원")), QStringLiteral("기능제한 (잠김)"));
+
+        password = QStringLiteral("desk1");
+        selectRow(list, QStringLiteral("직원"));
+        QTest::keyClick(list.grid(), Qt::Key_Return);
+        QCOMPARE(shownLevelOf(list, QStringLiteral("직원")), LoginState::Restricted);
+        QCOMPARE(Logins::row(desk).level, LoginState::Restricted);
+        QVERIFY(p.shown.isEmpty());
+        QCOMPARE(Logins::check(QStringLiteral("직원"), QStringLiteral("desk1")), CheckResult::Ok);
     }
 
     void entryLimitsWhatCanBeTyped()

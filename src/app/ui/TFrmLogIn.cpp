@@ -1,9 +1,12 @@
 #include "TFrmLogIn.h"
 
+#include "TFrmChangePasswd.h"
+
 #include "app/LoginUpdateCheck.h"
 #include "app/Logins.h"
 #include "app/TimeSync.h"
 #include "core/LoginState.h"
+#include "core/Prompter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,6 +60,7 @@ TFrmLogIn::TFrmLogIn(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_status->setObjectName(QStringLiteral("dspStatus"));
     m_status->setStyleSheet(QStringLiteral("color: #ff3030; font-weight: bold;"));
     m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
 
     auto *grid = new QGridLayout;
     grid->addWidget(userLabel, 0, 0);
@@ -146,8 +150,18 @@ void TFrmLogIn::btnLoginClick()
         accept();
         return;
     }
-    m_status->setText(Logins::checkText(result));
-    if (result == Logins::CheckResult::WrongPassword) {
+    if (result == Logins::CheckResult::MustChange) {
+        // The initial password only opens the way to choosing the login's own.
+        TFrmChangePasswd change(m_user->currentText(), m_passwd->text(), this);
+        if (change.exec() == QDialog::Accepted) {
+            Prompter::current().info(Logins::Text::PasswordChanged);
+            accept();
+            return;
+        }
+    }
+    // The status line is one short paragraph per line.
+    m_status->setText(Logins::checkText(result).replace(QStringLiteral("\r\r"), QStringLiteral("\n")));
+    if (result != Logins::CheckResult::UnknownUser) {
         m_passwd->clear();
         m_passwd->setFocus();
     }

@@ -18,13 +18,33 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+// The login table with the level cell telling which logins have no password of their own.
+class UserGridModel : public TableGridModel
+{
+public:
+    using TableGridModel::TableGridModel;
+
+    QVariant data(const QModelIndex &idx, int role) const override
+    {
+        QVariant v = TableGridModel::data(idx, role);
+        if (role != Qt::DisplayRole || idx.column() != column(QStringLiteral("Level")))
+            return v;
+        Logins::Row r;
+        r.level = v.toString();
+        r.passwd = value(idx.row(), QStringLiteral("Passwd")).toString();
+        return Logins::shownLevel(r);
+    }
+};
+} // namespace
+
 TFrmUserList::TFrmUserList(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmUserList"));
     setWindowTitle(QStringLiteral("관리자"));
     resize(360, 320);
 
-    m_model = new TableGridModel(Database::current(), QStringLiteral("UserList"), this);
+    m_model = new UserGridModel(Database::current(), QStringLiteral("UserList"), this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);

@@ -1,0 +1,77 @@
+#include "TFrmChangePasswd.h"
+
+#include "app/Logins.h"
+#include "core/Prompter.h"
+#include "core/ui/ApplyCancel.h"
+#include "core/ui/EntryKeys.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmChangePasswd::TFrmChangePasswd(const QString &typedName, const QString &currentPassword, QWidget *parent)
+    : QDialog(parent), m_name(typedName), m_current(currentPassword)
+{
+    setObjectName(QStringLiteral("FrmChangePasswd"));
+    setWindowTitle(QStringLiteral("비밀번호 변경"));
+
+    auto *note = new QLabel(QStringLiteral("%1 님은 초기 비밀번호로 로그인했습니다.\n새 비밀번호를 정하세요.").arg(typedName), this);
+
+    // The same limits as the login entry, so the password can be typed there again.
+    const QString hint = QStringLiteral("영문,숫자 10자 이내");
+    m_pw1 = new QLineEdit(this);
+    m_pw1->setObjectName(QStringLiteral("edtPw1"));
+    m_pw2 = new QLineEdit(this);
+    m_pw2->setObjectName(QStringLiteral("edtPw2"));
+    for (QLineEdit *e : {m_pw1, m_pw2}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(10);
+        e->setToolTip(hint);
+        e->setPlaceholderText(hint);
+    }
+
+    const ApplyCancel buttons = ApplyCancel::create(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("새 비밀번호"), m_pw1);
+    form->addRow(QStringLiteral("확인"), m_pw2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(form);
+    layout->addLayout(buttons.row);
+
+    // Enter in the second box confirms, as Enter in the login's password box logs in.
+    auto *keys = new EntryKeys({m_pw1, m_pw2}, m_ok, this);
+    keys->setEnterHook([this](QWidget *field) {
+        if (field != m_pw2)
+            return false;
+        btnOkClick();
+        return true;
+    });
+    connect(m_ok, &QPushButton::clicked, this, &TFrmChangePasswd::btnOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmChangePasswd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_pw1->setFocus();
+}
+
+void TFrmChangePasswd::btnOkClick()
+{
+    const QString message = Logins::changePassword(m_name, m_current, m_pw1->text(), m_pw2->text());
+    if (!message.isEmpty()) {
+        Prompter::current().warning(message);
+        m_pw1->clear();
+        m_pw2->clear();
+        m_pw1->setFocus();
+        return;
+    }
+    accept();
+}
