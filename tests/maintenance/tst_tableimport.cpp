@@ -1,4 +1,5 @@
 #include "MaintenanceFixture.h"
+#include "LockedFile.h"
 #include "ParadoxFixture.h"
 #include "TableRows.h"
 #include "TestHome.h"
@@ -346,6 +347,23 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("new.sqlite"));
         QVERIFY(!TableImport::createClub(dir.path(), file).ok);
         QVERIFY(!QFile::exists(file));
+    }
+
+    // Another desk holding the store: nothing is written, not even after that desk lets go.
+    void stopsWhenStoreIsLocked()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        TestHome home;
+        const QStringList before = tableRows(home.db(), Watched);
+        home.db().setBusyTimeout(50);
+        LockedFile other(home.db(), true);
+        QVERIFY(other.held());
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY(!report.ok);
+        QVERIFY(!report.error.isEmpty());
+        other.release();
+        QCOMPARE(tableRows(home.db(), Watched), before);
     }
 
     // An archive of table files comes back as a working club; a damaged one changes nothing.
