@@ -1,13 +1,17 @@
 #include "ListImport.h"
 
+#include "XlsCells.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <cmath>
@@ -19,11 +23,22 @@ namespace {
 constexpr qint64 MaxTextBytes = 16 * 1024 * 1024;
 constexpr zip_uint64_t MaxPartBytes = 256 * 1024 * 1024;
 
-QString numberText(double v)
+using XlsCells::numberText;
+static_assert(XlsCells::MaxRows == MaxRows);
+
+// Far above any list of recipients; a reader that writes more is not reading a list.
+constexpr qsizetype MaxXlsStreamBytes = qsizetype(512) * 1024 * 1024;
+
+QString &xlsReaderProgram()
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 15);
+    static QString program;
+    return program;
+}
+
+int &xlsReaderTimeout()
+{
+    static int ms = 120000;
+    return ms;
 }
 
 void putCell(QList<QStringList> &rows, int row, int col, const QString &text)
@@ -151,51 +166,54 @@ QString readText(const QString &path, QList<Person> &people)
     return {};
 }
 
+void setXlsReader(const QString &program, int timeoutMs)
+{
+    xlsReaderProgram() = program;
+    xlsReaderTimeout() = timeoutMs;
+}
+
 QString readXls(const QString &path, QList<QStringList> &rows)
 {
     rows.clear();
-    const void *handle = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
+    QString program = xlsReaderProgram();
+    if (program.isEmpty())
+    {
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/talvern-xls");
+#ifdef Q_OS_WIN
+        program += QStringLiteral(".exe");
+#endif
+    }
+    if (!QFileInfo(program).isExecutable())
+        return QStringLiteral("엑셀(.xls) 파일을 읽는 프로그램(talvern-xls)이 없습니다. Talvern을 다시 설치하세요.");
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.start(program, {QFileInfo(path).absoluteFilePath()});
+    reader.closeWriteChannel();
+    QByteArray stream;
+    QElapsedTimer clock;
+    clock.start();
+    // Read as it comes, so a full pipe never stalls the reader; stop one that runs away.
+    while (reader.state() != QProcess::NotRunning) {
+        const int left = xlsReaderTimeout() - int(clock.elapsed());
+        if (left <= 0 || stream.size() > MaxXlsStreamBytes) {
+            reader.kill();
+            reader.waitForFinished(-1);
+            return notReadable(path);
+        }
+        reader.waitForReadyRead(qMin(left, 200));
+        stream += reader.readAllStandardOutput();
+    }
+    stream += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit)
+        return notReadable(path);
+    if (reader.exitCode() == XlsCells::TooManyRows)
+        return QStringLiteral("엑셀 파일의 행이 너무 많습니다.");
+    if (reader.exitCode() != XlsCells::Done || !XlsCells::decode(stream, rows)) {
+        rows.clear();
         return notReadable(path);
     }
-    unsigned int maxRow = 0;
-    unsigned short maxCol = 0;
-    QString error;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &maxRow, &maxCol) != FREEXL_OK) {
-        error = notReadable(path);
-    } else if (maxRow > unsigned(MaxRows)) {
-        error = QStringLiteral("엑셀 파일의 행이 너무 많습니다.");
-    } else {
-        for (unsigned int r = 0; r < maxRow && error.isEmpty(); ++r) {
-            for (unsigned short c = 0; c < maxCol; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) {
-                    error = notReadable(path);
-                    break;
-                }
-                QString text;
-                switch (cell.type) {
-                case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = numberText(cell.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: text = QString::fromUtf8(cell.value.text_value); break;
-                default: break;
-                }
-                putCell(rows, int(r), c, text);
-            }
-        }
-    }
-    freexl_close(handle);
-    if (!error.isEmpty())
-        rows.clear();
-    return error;
+    return {};
 }
 
 QString readXlsx(const QString &path, QList<QStringList> &rows)

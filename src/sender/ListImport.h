@@ -26,6 +26,10 @@ QString readSheet(const QString &path, QList<QStringList> &rows);
 QString readXls(const QString &path, QList<QStringList> &rows);
 QString readXlsx(const QString &path, QList<QStringList> &rows);
 
+// .xls workbooks are read by talvern-xls beside the program, in a process of its own. Tests
+// name the reader they built; timeoutMs bounds one read.
+void setXlsReader(const QString &program, int timeoutMs = 120000);
+
 constexpr int MaxRows = 1048576;
 
 } // namespace ListImport

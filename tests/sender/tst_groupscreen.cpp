@@ -112,6 +112,7 @@ class TestGroupScreen : public QObject
 private slots:
     void initTestCase()
     {
+        ListImport::setXlsReader(QStringLiteral(TALVERN_XLS));
         const QString error = sim.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }

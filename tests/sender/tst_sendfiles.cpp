@@ -37,6 +37,8 @@ class TestSendFiles : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ListImport::setXlsReader(QStringLiteral(TALVERN_XLS)); }
+
     // The file written by hand from the format: written byte for byte, read back equal.
     void msglistMatchesReference()
     {
@@ -206,6 +208,44 @@ private slots:
         QList<QStringList> rows{{"left over"}};
         QVERIFY(!ListImport::readSheet(f.fileName(), rows).isEmpty());
         QVERIFY(rows.isEmpty());
+    }
+
+    // Whatever happens to the .xls reader's process, Talvern gets a plain failure and no rows.
+    void xlsReaderFaultsStayOutside_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("expected");
+        const QString unreadable = QStringLiteral("엑셀 파일을 읽을 수 없습니다: list.xls");
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << unreadable;
+        QTest::newRow("hangs") << QByteArray("exec sleep 30") << unreadable;
+        QTest::newRow("cut record") << QByteArray("printf '\\0\\0\\0\\0\\0\\0\\0\\0\\0\\011ab'") << unreadable;
+        QTest::newRow("row past the limit") << QByteArray("printf '\\377\\0\\0\\0\\0\\0\\0\\0\\0\\001a'") << unreadable;
+        QTest::newRow("too many rows") << QByteArray("exit 3") << QStringLiteral("엑셀 파일의 행이 너무 많습니다.");
+        QTest::newRow("cells") << QByteArray("printf '\\0\\0\\0\\001\\0\\002\\0\\0\\0\\003\\352\\260\\200'") << QString();
+    }
+    void xlsReaderFaultsStayOutside()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString reader = dir.filePath("reader");
+        QFile r(reader);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.write("#!/bin/sh\n" + script + "\n");
+        r.close();
+        r.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile list(dir.filePath("list.xls"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.close();
+        ListImport::setXlsReader(reader, 1500);
+        QList<QStringList> rows{{"left over"}};
+        const QString error = ListImport::readXls(list.fileName(), rows);
+        ListImport::setXlsReader(QStringLiteral(TALVERN_XLS));
+        QCOMPARE(error, expected);
+        if (expected.isEmpty())
+            QCOMPARE(rows, (QList<QStringList>{{}, {{}, {}, QStringLiteral("가")}}));
+        else
+            QVERIFY(rows.isEmpty());
     }
 };
 
