@@ -293,6 +293,22 @@ Result checkAndSwap(Database &db, QTemporaryDir &unpacked, const QString &stem, 
     return finish(Status::Done, {}, {}, safetyArchive);
 }
 
+// The auto_ archive of the data as it is, before anything is replaced.
+Backup::Result safetyArchive(Database &db, const Options &options)
+{
+    Backup::Options safetyOptions;
+    safetyOptions.kind = Backup::Kind::Safety;
+    safetyOptions.progress = options.backupProgress;
+    return Backup::create(db, safetyOptions);
+}
+
+// The start of the names of the folders built beside the data directory.
+QString besideDataDir(const QString &dataDir)
+{
+    const QFileInfo dataInfo(dataDir);
+    return dataInfo.absolutePath() + QLatin1Char('/') + dataInfo.fileName();
+}
+
 } // namespace
 
 QList<Entry> entries(const QString &archive, QString *error)
@@ -352,10 +368,7 @@ Result run(Database &db, const QString &archive, const Options &options)
     if (!QFileInfo(archive).isFile())
         return finish(Status::UnpackFailed, UnpackFailedText, QDir::toNativeSeparators(archive), {});
 
-    Backup::Options safetyOptions;
-    safetyOptions.kind = Backup::Kind::Safety;
-    safetyOptions.progress = options.backupProgress;
-    const Backup::Result safety = Backup::create(db, safetyOptions);
+    const Backup::Result safety = safetyArchive(db, options);
     if (!safety.ok)
         return finish(Status::SafetyFailed, safety.error, {}, {});
     auto fail = [&](Status status, const QString &headline, const QString &reason) {
@@ -364,8 +377,7 @@ Result run(Database &db, const QString &archive, const Options &options)
 
     // Both new folders sit beside the data directory: same disk, so the swap is only renames.
     const QString dataDir = QDir::cleanPath(QFileInfo(Paths::dataDir()).absoluteFilePath());
-    const QFileInfo dataInfo(dataDir);
-    const QString stem = dataInfo.absolutePath() + QLatin1Char('/') + dataInfo.fileName();
+    const QString stem = besideDataDir(dataDir);
     QTemporaryDir unpacked(stem + QStringLiteral(".restore-XXXXXX"));
     if (!unpacked.isValid())
         return fail(Status::UnpackFailed, UnpackFailedText, unpacked.errorString());
@@ -410,16 +422,12 @@ Result importFolder(Database &db, const QString &folder, const Options &options)
     if (!TableImport::hasTables(folder))
         return finish(Status::UnpackFailed, NoTablesText, QDir::toNativeSeparators(folder), {});
 
-    Backup::Options safetyOptions;
-    safetyOptions.kind = Backup::Kind::Safety;
-    safetyOptions.progress = options.backupProgress;
-    const Backup::Result safety = Backup::create(db, safetyOptions);
+    const Backup::Result safety = safetyArchive(db, options);
     if (!safety.ok)
         return finish(Status::SafetyFailed, safety.error, {}, {});
 
     const QString dataDir = QDir::cleanPath(QFileInfo(Paths::dataDir()).absoluteFilePath());
-    const QFileInfo dataInfo(dataDir);
-    const QString stem = dataInfo.absolutePath() + QLatin1Char('/') + dataInfo.fileName();
+    const QString stem = besideDataDir(dataDir);
     QTemporaryDir built(stem + QStringLiteral(".restore-XXXXXX"));
     if (!built.isValid())
         return finish(Status::UnpackFailed, UnpackFailedText, built.errorString(), safety.archive);

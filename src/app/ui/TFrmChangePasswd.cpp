@@ -2,6 +2,7 @@
 
 #include "app/Logins.h"
 #include "core/Prompter.h"
+#include "PasswordBox.h"
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 
@@ -20,18 +21,8 @@ TFrmChangePasswd::TFrmChangePasswd(const QString &typedName, const QString &curr
 
     auto *note = new QLabel(QStringLiteral("%1 님은 초기 비밀번호로 로그인했습니다.\n새 비밀번호를 정하세요.").arg(typedName), this);
 
-    // The same limits as the login entry, so the password can be typed there again.
-    const QString hint = QStringLiteral("영문,숫자 10자 이내");
-    m_pw1 = new QLineEdit(this);
-    m_pw1->setObjectName(QStringLiteral("edtPw1"));
-    m_pw2 = new QLineEdit(this);
-    m_pw2->setObjectName(QStringLiteral("edtPw2"));
-    for (QLineEdit *e : {m_pw1, m_pw2}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(10);
-        e->setToolTip(hint);
-        e->setPlaceholderText(hint);
-    }
+    m_pw1 = passwordBox(this, QStringLiteral("edtPw1"));
+    m_pw2 = passwordBox(this, QStringLiteral("edtPw2"));
 
     const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;

@@ -1,5 +1,6 @@
 #include "TFrmUserInput.h"
 
+#include "PasswordBox.h"
 #include "core/ui/ApplyCancel.h"
 #include "core/ui/EntryKeys.h"
 #include "core/ui/FieldLimit.h"
@@ -34,17 +35,8 @@ TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rig
     m_level->setCurrentIndex(m_level->findText(row.level));
     m_level->setEnabled(!rights.levelLocked);
 
-    const QString hint = QStringLiteral("영문,숫자 10자 이내");
-    m_pw1 = new QLineEdit(this);
-    m_pw1->setObjectName(QStringLiteral("edtPw1"));
-    m_pw2 = new QLineEdit(this);
-    m_pw2->setObjectName(QStringLiteral("edtPw2"));
-    for (QLineEdit *e : {m_pw1, m_pw2}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(10);
-        e->setToolTip(hint);
-        e->setPlaceholderText(hint);
-    }
+    m_pw1 = passwordBox(this, QStringLiteral("edtPw1"));
+    m_pw2 = passwordBox(this, QStringLiteral("edtPw2"));
 
     const ApplyCancel buttons = ApplyCancel::create(this);
     m_ok = buttons.ok;
