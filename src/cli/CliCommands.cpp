@@ -3,7 +3,7 @@
 #include "CliOutput.h"
 #include "ClubExport.h"
 #include "ClubHome.h"
-#include "IntegrityCheck.h"
+#include "maintenance/IntegrityCheck.h"
 #include "MemberImport.h"
 #include "ReportRun.h"
 #include "core/DateText.h"

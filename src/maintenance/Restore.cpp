@@ -1,6 +1,7 @@
 #include "Restore.h"
 
 #include "Backup.h"
+#include "TableImport.h"
 
 #include "core/Paths.h"
 #include "datastore/Database.h"
@@ -29,6 +30,9 @@ const QString NeedsPasswordText = QStringLiteral("암호가 걸린 압축 파일
 const QString WrongPasswordText = QStringLiteral("암호가 맞지 않아 불러오지 못했습니다.\r\r암호를 확인하고 다시 하세요.");
 const QString SwapFailedText = QStringLiteral("불러온 자료로 바꾸지 못했습니다. 기존 자료는 그대로 있습니다.");
 const QString NotRestoredText = QStringLiteral("기존 자료는 그대로 있습니다.");
+const QString ImportFailedText = QStringLiteral("예전 자료(.DB)를 불러오지 못했습니다.");
+const QString NotEmptyText = QStringLiteral("이미 자료가 있어 예전 자료(.DB)를 불러오지 않았습니다.\r\r예전 자료는 아무 자료도 없는 새 자료에만 불러올 수 있습니다.");
+const QString NoTablesText = QStringLiteral("폴더에 예전 자료의 표 파일(.DB)이 없습니다.");
 const QString HalfSwappedText = QStringLiteral("불러온 자료로 바꾸는 중 오류가 발생하였습니다.\r\r바꾸기 전의 자료는 아래 폴더에 있습니다.");
 
 struct Step {
@@ -245,6 +249,50 @@ Result finish(Status status, const QString &headline, const QString &reason, con
     return r;
 }
 
+// The club built from older table files, in `into`/corvane.sqlite.
+TableImport::Report importAside(const QString &folder, const QString &into, const Options &options)
+{
+    TableImport::Progress progress;
+    progress.table = options.importProgress;
+    return TableImport::createClub(folder, into + QLatin1Char('/') + DatabaseName, progress);
+}
+
+// The checked database of `unpacked` in place of the data directory's files.
+Result checkAndSwap(Database &db, QTemporaryDir &unpacked, const QString &stem, const QString &dataDir,
+                    const QString &safetyArchive)
+{
+    auto fail = [&](Status status, const QString &headline, const QString &reason) {
+        return finish(status, headline, reason, safetyArchive);
+    };
+    Step step = checkDatabase(unpacked.filePath(DatabaseName));
+    if (!step.ok())
+        return fail(step.status, RejectedText, step.reason + QStringLiteral("\r\r") + NotRestoredText);
+
+    QTemporaryDir aside(stem + QStringLiteral(".old-XXXXXX"));
+    if (!aside.isValid())
+        return fail(Status::SwapFailed, SwapFailedText, aside.errorString());
+    db.close();
+    bool rolledBack = false;
+    step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack);
+    const bool halfSwapped = !step.ok() && !rolledBack;
+    if (halfSwapped) {
+        // Never delete the only copy of a file that could not be moved back.
+        aside.setAutoRemove(false);
+        unpacked.setAutoRemove(false);
+    }
+
+    SchemaSetup::Outcome reopened = SchemaSetup::openStore(db);
+    if (reopened.ok)
+        reopened = SchemaSetup::prepare(db);
+    if (halfSwapped)
+        return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
+    if (!step.ok())
+        return fail(Status::SwapFailed, SwapFailedText, step.reason);
+    if (!reopened.ok)
+        return fail(Status::ReopenFailed, RejectedText, reopened.fatalMessage);
+    return finish(Status::Done, {}, {}, safetyArchive);
+}
+
 } // namespace
 
 QList<Entry> entries(const QString &archive, QString *error)
@@ -324,9 +372,9 @@ Result run(Database &db, const QString &archive, const Options &options)
 
     // The password as the archive's own writer would have turned it into bytes.
     const QByteArray ansi = Cp949::encode(options.password), utf8 = options.password.toUtf8();
-    Step step = unpack(archive, ansi, unpacked.path(), options.unpackProgress);
+    Step step = unpack(archive, ansi, unpacked.path(), options.unpackProgress, false);
     if (step.status == Status::WrongPassword && utf8 != ansi)
-        step = unpack(archive, utf8, unpacked.path(), options.unpackProgress);
+        step = unpack(archive, utf8, unpacked.path(), options.unpackProgress, false);
     switch (step.status) {
     case Status::Done:
         break;
@@ -337,33 +385,51 @@ Result run(Database &db, const QString &archive, const Options &options)
     default:
         return fail(step.status, UnpackFailedText, step.reason + QStringLiteral("\r\r") + NotRestoredText);
     }
-    step = checkDatabase(unpacked.filePath(DatabaseName));
-    if (!step.ok())
-        return fail(step.status, RejectedText, step.reason + QStringLiteral("\r\r") + NotRestoredText);
-
-    QTemporaryDir aside(stem + QStringLiteral(".old-XXXXXX"));
-    if (!aside.isValid())
-        return fail(Status::SwapFailed, SwapFailedText, aside.errorString());
-    db.close();
-    bool rolledBack = false;
-    step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack);
-    const bool halfSwapped = !step.ok() && !rolledBack;
-    if (halfSwapped) {
-        // Never delete the only copy of a file that could not be moved back.
-        aside.setAutoRemove(false);
-        unpacked.setAutoRemove(false);
+    if (!QFileInfo::exists(unpacked.filePath(DatabaseName))) {
+        // Older table files: a new club is built from them aside; only its database goes in.
+        if (!TableImport::hasTables(unpacked.path()))
+            return fail(Status::UnpackFailed, UnpackFailedText,
+                        QStringLiteral("압축 파일에 %1이(가) 없습니다.").arg(DatabaseName) + QStringLiteral("\r\r") + NotRestoredText);
+        QTemporaryDir built(stem + QStringLiteral(".restore-XXXXXX"));
+        if (!built.isValid())
+            return fail(Status::UnpackFailed, UnpackFailedText, built.errorString());
+        const TableImport::Report imported = importAside(unpacked.path(), built.path(), options);
+        if (!imported.ok)
+            return fail(Status::DataRejected, ImportFailedText, imported.error + QStringLiteral("\r\r") + NotRestoredText);
+        Result r = checkAndSwap(db, built, stem, dataDir, safety.archive);
+        r.importReport = imported.text();
+        return r;
     }
+    return checkAndSwap(db, unpacked, stem, dataDir, safety.archive);
+}
 
-    SchemaSetup::Outcome reopened = SchemaSetup::openStore(db);
-    if (reopened.ok)
-        reopened = SchemaSetup::prepare(db);
-    if (halfSwapped)
-        return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
-    if (!step.ok())
-        return fail(Status::SwapFailed, SwapFailedText, step.reason);
-    if (!reopened.ok)
-        return fail(Status::ReopenFailed, RejectedText, reopened.fatalMessage);
-    return finish(Status::Done, {}, {}, safety.archive);
+Result importFolder(Database &db, const QString &folder, const Options &options)
+{
+    if (!TableImport::isEmptyClub(db))
+        return finish(Status::DataRejected, NotEmptyText, {}, {});
+    if (!TableImport::hasTables(folder))
+        return finish(Status::UnpackFailed, NoTablesText, QDir::toNativeSeparators(folder), {});
+
+    Backup::Options safetyOptions;
+    safetyOptions.kind = Backup::Kind::Safety;
+    safetyOptions.progress = options.backupProgress;
+    const Backup::Result safety = Backup::create(db, safetyOptions);
+    if (!safety.ok)
+        return finish(Status::SafetyFailed, safety.error, {}, {});
+
+    const QString dataDir = QDir::cleanPath(QFileInfo(Paths::dataDir()).absoluteFilePath());
+    const QFileInfo dataInfo(dataDir);
+    const QString stem = dataInfo.absolutePath() + QLatin1Char('/') + dataInfo.fileName();
+    QTemporaryDir built(stem + QStringLiteral(".restore-XXXXXX"));
+    if (!built.isValid())
+        return finish(Status::UnpackFailed, UnpackFailedText, built.errorString(), safety.archive);
+    const TableImport::Report imported = importAside(folder, built.path(), options);
+    if (!imported.ok)
+        return finish(Status::DataRejected, ImportFailedText, imported.error + QStringLiteral("\r\r") + NotRestoredText,
+                      safety.archive);
+    Result r = checkAndSwap(db, built, stem, dataDir, safety.archive);
+    r.importReport = imported.text();
+    return r;
 }
 
 } // namespace Restore

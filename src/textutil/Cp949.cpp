@@ -108,11 +108,13 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes, bool *ok)
 {
     QMutexLocker lock(&converter().mutex);
-    bool ok = false;
-    const QByteArray utf8 = run(converter().fromCp949, bytes, ok);
+    bool converted = false;
+    const QByteArray utf8 = run(converter().fromCp949, bytes, converted);
+    if (ok)
+        *ok = converted;
     return QString::fromUtf8(utf8);
 }
 

@@ -15,6 +15,7 @@ QString cutToBytes(const QString &text, int maxBytes);
 
 // Conversion both ways (unmappable characters become '?').
 QByteArray encode(const QString &text);
-QString decode(const QByteArray &bytes);
+// ok (when given) is false for bytes that are not CP949 text.
+QString decode(const QByteArray &bytes, bool *ok = nullptr);
 
 } // namespace Cp949

@@ -1,0 +1,398 @@
+#include "TableImport.h"
+
+#include "IntegrityCheck.h"
+#include "ParadoxFile.h"
+
+#include "core/LoginMarks.h"
+#include "core/Paths.h"
+#include "datastore/BulkInsert.h"
+#include "datastore/Database.h"
+#include "datastore/SchemaSetup.h"
+#include "datastore/schema/Schema.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace TableImport {
+
+namespace {
+
+using Schema::FieldType;
+
+const QString NotTheTable = QStringLiteral("%1 파일은 이름과 달리 %2 표가 아닙니다: %3");
+
+// Fields that later releases added: a file of an older release may lack them.
+struct Later {
+    const char *table;
+    const char *field;
+};
+const Later LaterFields[] = {{"Gomast", "StartTime"}, {"Gomast", "EndTime"}, {"Gomast", "imgpath"},
+                             {"Setup", "BackupPath"}, {"Temp", "SalePayPoint"}};
+
+bool addedLater(const QString &table, const QString &field)
+{
+    for (const Later &l : LaterFields)
+        if (table == QLatin1String(l.table) && field.compare(QLatin1String(l.field), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVariant laterDefault(const QString &table, const QString &field)
+{
+    if (table == QLatin1String("Setup"))
+        return Paths::defaultBackupDir();
+    if (table == QLatin1String("Temp"))
+        return 0.0;
+    Q_UNUSED(field);
+    return QString();
+}
+
+// Alpha(10) fields holding a date "YYYY-MM-DD", and the month keys "YYYY-MM".
+const QStringList DateFields = {QStringLiteral("GDate"), QStringLiteral("FirstDate"), QStringLiteral("LastDate"),
+                                QStringLiteral("StartDate"), QStringLiteral("EndDate"), QStringLiteral("InDate"),
+                                QStringLiteral("sDate"), QStringLiteral("eDate"), QStringLiteral("BackupDate")};
+const QStringList MonthFields = {QStringLiteral("GMonth"), QStringLiteral("InMonth")};
+
+bool fileTypeFits(FieldType type, int px)
+{
+    switch (type) {
+    case FieldType::Alpha: return px == pxfAlpha;
+    case FieldType::Number: return px == pxfNumber || px == pxfCurrency || px == pxfShort || px == pxfLong;
+    case FieldType::Long: return px == pxfLong || px == pxfShort || px == pxfAutoInc;
+    case FieldType::AutoInc: return px == pxfAutoInc || px == pxfLong;
+    case FieldType::Logical: return px == pxfLogical;
+    case FieldType::Memo: return px == pxfMemoBLOb || px == pxfFmtMemoBLOb;
+    }
+    return false;
+}
+
+// "YYYY-MM-DD" from the spellings older data holds; empty QString when it is no date.
+QString normalDate(const QString &text, bool month)
+{
+    static const QRegularExpression full(QStringLiteral("^(\\d{4})[-/.]?(\\d{2})[-/.]?(\\d{2})$"));
+    static const QRegularExpression ym(QStringLiteral("^(\\d{4})[-/.]?(\\d{2})$"));
+    const auto m = (month ? ym : full).match(text);
+    if (!m.hasMatch())
+        return {};
+    // The separators must agree: "2020-0101" is a typing slip, not a date.
+    const QString seps = QString(text).remove(QRegularExpression(QStringLiteral("\\d")));
+    if (seps.size() == 2 && seps[0] != seps[1])
+        return {};
+    if (!month && seps.size() == 1)
+        return {};
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt();
+    if (month)
+        return mo >= 1 && mo <= 12 ? QStringLiteral("%1-%2").arg(y, 4, 10, QLatin1Char('0')).arg(mo, 2, 10, QLatin1Char('0')) : QString();
+    const QDate d(y, mo, m.captured(3).toInt());
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+struct Source {
+    const Schema::Table *table = nullptr;
+    QString path;
+    std::unique_ptr<ParadoxFile> file;
+    QHash<QString, QString> names; // schema field -> field of the file
+};
+
+// Which schema field each file field is; empty with the reason when the file is not the table.
+QString matchFields(Source &s)
+{
+    const Schema::Table &t = *s.table;
+    const QString file = QFileInfo(s.path).fileName();
+    for (const ParadoxFile::Field &f : s.file->fields()) {
+        QString name = f.name;
+        if (t.name == QLatin1String("Account") && name.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+            name = QStringLiteral("Num"); // the cash book's key before it was renamed
+        const Schema::Field *sf = t.field(name);
+        if (!sf)
+            return NotTheTable.arg(file, t.name, QStringLiteral("모르는 필드 %1").arg(f.name));
+        if (s.names.contains(sf->name))
+            return NotTheTable.arg(file, t.name, QStringLiteral("필드 %1가 두 번 있음").arg(sf->name));
+        if (!fileTypeFits(sf->type, f.type))
+            return NotTheTable.arg(file, t.name, QStringLiteral("필드 %1의 형식이 다름").arg(f.name));
+        s.names.insert(sf->name, f.name);
+    }
+    for (const Schema::Field &sf : t.fields)
+        if (!s.names.contains(sf.name) && !addedLater(t.name, sf.name))
+            return NotTheTable.arg(file, t.name, QStringLiteral("필드 %1이 없음").arg(sf.name));
+    return {};
+}
+
+QString keyText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString().toUpper();
+}
+
+// Reads one table into the store. Empty when done (rows may be refused), else the error.
+QString importTable(Database &db, Source &s, TableReport &r, Report &report, const Progress &progress)
+{
+    const Schema::Table &t = *s.table;
+    ParadoxFile &file = *s.file;
+    r.read = file.recordCount();
+    for (const Schema::Field &sf : t.fields)
+        if (!s.names.contains(sf.name))
+            r.notes << QStringLiteral("필드 %1 없음 (이전 판): 기본값으로 채웠습니다.").arg(sf.name);
+
+    const bool logins = t.name == QLatin1String("UserList");
+    if (r.read > 0 && (t.name == QLatin1String("Setup") || logins)
+        && !db.exec(QStringLiteral("DELETE FROM \"%1\"").arg(t.name)))
+        return db.lastError();
+
+    QStringList columns;
+    for (const Schema::Field &sf : t.fields)
+        columns << sf.name;
+    BulkInsert insert(db, t.name, columns);
+
+    // Keys: the autoinc surrogate and the primary key, whichever the table has.
+    QStringList keys;
+    for (const Schema::Field &sf : t.fields)
+        if (sf.type == FieldType::AutoInc || sf.name == t.primaryKey)
+            keys << sf.name;
+    QHash<QString, QSet<QString>> seen;
+
+    struct Row {
+        QVariantList values;
+        int key = 0;
+        int record = 0;
+    };
+    QList<Row> loginRows;
+    const int step = qMax(1, r.read / 100);
+    for (int i = 0; i < r.read; ++i) {
+        if (progress.table && i % step == 0)
+            progress.table(t.name, i, r.read);
+        QVariantMap rec;
+        if (!file.record(i, rec))
+            return QStringLiteral("레코드 %1: %2").arg(i + 1).arg(file.error());
+        QVariantList values;
+        QString refusal;
+        for (const Schema::Field &sf : t.fields) {
+            QVariant v = s.names.contains(sf.name) ? rec.value(s.names.value(sf.name)) : laterDefault(t.name, sf.name);
+            const bool month = MonthFields.contains(sf.name, Qt::CaseInsensitive);
+            if (refusal.isEmpty() && (month || DateFields.contains(sf.name, Qt::CaseInsensitive)) && !v.isNull()) {
+                const QString text = v.toString().trimmed();
+                if (!text.isEmpty()) {
+                    const QString date = normalDate(text, month);
+                    if (date.isEmpty())
+                        refusal = QStringLiteral("레코드 %1: 필드 %2: 날짜가 아님 (%3)").arg(i + 1).arg(sf.name, text);
+                    v = date;
+                }
+            }
+            if (sf.type == FieldType::Logical && !v.isNull())
+                v = v.toInt() ? 1 : 0;
+            values << Schema::fit(sf, v);
+        }
+        for (int k = 0; refusal.isEmpty() && k < keys.size(); ++k) {
+            const QVariant key = values[columns.indexOf(keys[k])];
+            if (key.isNull())
+                continue;
+            QSet<QString> &set = seen[keys[k]];
+            const QString text = keyText(key);
+            if (set.contains(text))
+                refusal = QStringLiteral("레코드 %1: 필드 %2: 키 %3가 앞 레코드와 겹침").arg(i + 1).arg(keys[k], key.toString());
+            set.insert(text);
+        }
+        if (!refusal.isEmpty()) {
+            r.refused << refusal;
+            continue;
+        }
+        if (logins) {
+            loginRows.append({values, values[0].toInt(), i + 1});
+            continue;
+        }
+        if (!insert.add(values))
+            return QStringLiteral("레코드 %1: %2").arg(i + 1).arg(insert.lastError());
+        ++r.written;
+    }
+
+    if (logins && !loginRows.isEmpty()) {
+        // The old passwords cannot be carried over: the master starts from the initial master
+        // password and chooses its own, every other login waits for the master.
+        int master = 0;
+        for (int i = 1; i < loginRows.size(); ++i)
+            if (loginRows[i].key < loginRows[master].key)
+                master = i;
+        const int name = columns.indexOf(QStringLiteral("dName")), pass = columns.indexOf(QStringLiteral("Passwd"));
+        for (int i = 0; i < loginRows.size(); ++i) {
+            Row &row = loginRows[i];
+            row.values[pass] = i == master ? LoginMarks::MustChange : LoginMarks::Locked;
+            if (!insert.add(row.values))
+                return QStringLiteral("레코드 %1: %2").arg(row.record).arg(insert.lastError());
+            ++r.written;
+            const QString who = row.values[name].toString();
+            report.loginNotes << (i == master
+                ? QStringLiteral("%1: 관리자입니다. 예전 비밀번호는 옮길 수 없어 처음 관리자 비밀번호로 로그인한 뒤 새 비밀번호를 정해야 합니다.").arg(who)
+                : QStringLiteral("%1: 예전 비밀번호는 옮길 수 없어 잠겼습니다. 관리자가 새 비밀번호를 정해 주어야 로그인할 수 있습니다.").arg(who));
+        }
+    }
+    if (progress.table)
+        progress.table(t.name, r.read, r.read);
+    return {};
+}
+
+} // namespace
+
+QStringList tableFiles(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QStringList out;
+    for (const Schema::Table &t : Schema::tables())
+        for (const QString &n : names)
+            if (n.compare(t.fileName, Qt::CaseInsensitive) == 0) {
+                out << n;
+                break;
+            }
+    return out;
+}
+
+bool hasTables(const QString &folder) { return !tableFiles(folder).isEmpty(); }
+
+bool isEmptyClub(Database &db)
+{
+    for (const Schema::Table &t : Schema::tables()) {
+        if (t.name == QLatin1String("Setup") || t.name == QLatin1String("User") || t.name == QLatin1String("Zipcode")
+            || t.name == QLatin1String("RoadZipcode") || !db.tableExists(t.name))
+            continue;
+        const int rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
+        if (rows > (t.name == QLatin1String("UserList") ? 1 : 0))
+            return false;
+    }
+    return true;
+}
+
+Report importInto(Database &db, const QString &folder, const Progress &progress)
+{
+    Report report;
+    const QStringList files = tableFiles(folder);
+    std::vector<Source> sources;
+    for (const Schema::Table &t : Schema::tables()) {
+        QString found;
+        for (const QString &f : files)
+            if (f.compare(t.fileName, Qt::CaseInsensitive) == 0)
+                found = f;
+        if (found.isEmpty()) {
+            report.missingTables << t.fileName;
+            continue;
+        }
+        Source s;
+        s.table = &t;
+        s.path = QDir(folder).filePath(found);
+        s.file = std::make_unique<ParadoxFile>();
+        if (!s.file->open(s.path)) {
+            report.error = s.file->error();
+            return report;
+        }
+        if (const QString e = matchFields(s); !e.isEmpty()) {
+            report.error = e;
+            return report;
+        }
+        sources.push_back(std::move(s));
+    }
+    if (sources.empty()) {
+        report.error = QStringLiteral("%1 폴더에 불러올 표 파일(.DB)이 없습니다.").arg(QDir::toNativeSeparators(folder));
+        return report;
+    }
+
+    Transaction tx(db);
+    if (!tx.ok()) {
+        report.error = db.lastError();
+        return report;
+    }
+    for (Source &s : sources) {
+        TableReport r;
+        r.file = QFileInfo(s.path).fileName();
+        r.table = s.table->name;
+        if (const QString e = importTable(db, s, r, report, progress); !e.isEmpty()) {
+            report.error = QStringLiteral("%1: %2").arg(r.file, e);
+            report.loginNotes.clear();
+            return report; // the transaction rolls back
+        }
+        report.tables << r;
+    }
+    if (!tx.commit()) {
+        report.error = db.lastError();
+        report.tables.clear();
+        report.loginNotes.clear();
+        return report;
+    }
+    const IntegrityCheck::Result check = IntegrityCheck::run(db);
+    report.checkFindings = check.findings;
+    if (!check.failure.isEmpty())
+        report.checkFindings << QStringLiteral("점검을 하지 못했습니다: ") + check.failure;
+    report.ok = true;
+    return report;
+}
+
+Report createClub(const QString &folder, const QString &databaseFile, const Progress &progress)
+{
+    Report report;
+    if (QFileInfo::exists(databaseFile)) {
+        report.error = QStringLiteral("%1 파일이 이미 있습니다.").arg(QDir::toNativeSeparators(databaseFile));
+        return report;
+    }
+    {
+        Database db(QStringLiteral("tableimport-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (!db.open(databaseFile)) {
+            report.error = db.lastError();
+        } else {
+            const SchemaSetup::Outcome made = SchemaSetup::prepare(db);
+            if (!made.ok)
+                report.error = made.fatalMessage;
+            else
+                report = importInto(db, folder, progress);
+        }
+        db.close();
+    }
+    if (!report.ok) {
+        QFile::remove(databaseFile);
+        QFile::remove(databaseFile + QStringLiteral("-journal"));
+    }
+    return report;
+}
+
+QString Report::text() const
+{
+    QStringList out;
+    if (!ok) {
+        out << QStringLiteral("불러오기 실패: ") + error;
+        return out.join(QLatin1Char('\n'));
+    }
+    out << QStringLiteral("예전 자료 불러오기 결과");
+    for (const TableReport &t : tables) {
+        out << QStringLiteral("%1 (%2): 읽은 레코드 %3, 옮긴 레코드 %4").arg(t.table, t.file).arg(t.read).arg(t.written);
+        for (const QString &n : t.notes)
+            out << QStringLiteral("  참고: ") + n;
+        if (!t.refused.isEmpty())
+            out << QStringLiteral("  옮기지 않은 레코드 %1건:").arg(t.refused.size());
+        for (const QString &line : t.refused)
+            out << QStringLiteral("    ") + line;
+    }
+    if (!missingTables.isEmpty())
+        out << QStringLiteral("폴더에 없어 빈 표로 만든 파일: ") + missingTables.join(QStringLiteral(", "));
+    if (!loginNotes.isEmpty()) {
+        out << QStringLiteral("로그인:");
+        for (const QString &n : loginNotes)
+            out << QStringLiteral("  ") + n;
+    }
+    if (checkFindings.isEmpty()) {
+        out << QStringLiteral("회원·라카 점검: 이상 없음");
+    } else {
+        out << QStringLiteral("회원·라카 점검 (고치지 않았습니다, 확인하세요):");
+        for (const QString &f : checkFindings)
+            out << QStringLiteral("  ") + f;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace TableImport

@@ -1,0 +1,376 @@
+#include "MaintenanceFixture.h"
+#include "ParadoxFixture.h"
+#include "TableRows.h"
+#include "TestHome.h"
+
+#include "core/Clock.h"
+#include "core/LoginMarks.h"
+#include "core/Paths.h"
+#include "maintenance/Restore.h"
+#include "maintenance/TableImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <paradox.h>
+
+namespace {
+
+const QString LongMemo = QStringLiteral("오전 수영, 무릎 수술 이력 있음. 보호자 연락처는 가족 카드에 적어 두었음. 2019년 재등록.");
+
+QVariantMap row(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    QVariantMap m;
+    for (const auto &[k, v] : values)
+        m.insert(QString::fromUtf8(k), v);
+    return m;
+}
+
+QList<QVariantMap> gomastRows()
+{
+    return {row({{"No", 1}, {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")}, {"Gubun", QStringLiteral("정회원")},
+                 {"OutPay", 50000.0}, {"MiPay", 0.0}, {"Incount", 12.0}, {"FirstDate", "2020-01-05"},
+                 {"EndDate", "2020-12-31"}, {"Memo", LongMemo}}),
+            row({{"No", 4}, {"Gono", "A002"}, {"Name", QStringLiteral("김영희")}, {"OutPay", 30000.0},
+                 {"HandPhone", "010-1234-5678"}, {"Memo", QStringLiteral("짧음")}})};
+}
+
+QList<QVariantMap> userRows()
+{
+    return {row({{"Num", 3}, {"dName", QStringLiteral("직원")}, {"Passwd", "1234"}, {"Level", QStringLiteral("일반")}}),
+            row({{"Num", 1}, {"dName", QStringLiteral("원장")}, {"Passwd", "secret"}, {"Level", QStringLiteral("관리자")}}),
+            row({{"Num", 7}, {"dName", QStringLiteral("야간")}, {"Passwd", "x"}, {"Level", QStringLiteral("일반")}})};
+}
+
+// A club as the older release left it: Gomast without the later fields and its memo in a .MB,
+// the cash book still keyed "No", the settings without BackupPath, file names in other cases.
+void writeOldClub(const QString &dir)
+{
+    using namespace ParadoxFixture;
+    QCOMPARE(writeSchemaTable(dir, QStringLiteral("Gomast"), gomastRows(),
+                              {QStringLiteral("StartTime"), QStringLiteral("EndTime"), QStringLiteral("imgpath")}),
+             QString());
+    QList<Field> account = schemaFields(QStringLiteral("Account"));
+    account[0].name = QStringLiteral("No");
+    QCOMPARE(write(dir + QStringLiteral("/ACCOUNT.DB"), account,
+                   {row({{"No", 5}, {"GDate", "2020.02.01"}, {"GaejungName", QStringLiteral("전기료")}, {"Outpay", 70000.0}}),
+                    row({{"No", 9}, {"GDate", "20200203"}, {"GaejungName", QStringLiteral("회비")}, {"Inpay", 50000.0}})}),
+             QString());
+    QCOMPARE(writeSchemaTable(dir, QStringLiteral("Inout"),
+                              {row({{"No", 1}, {"Gjong", QStringLiteral("매출")}, {"GDate", "2020-01-05"}, {"GMonth", "2020-01"},
+                                    {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")}, {"OutPay", 30000.0}}),
+                               row({{"No", 2}, {"Gjong", QStringLiteral("매출")}, {"GDate", "2020-01-06"}, {"GMonth", "2020-01"},
+                                    {"Gono", "A002"}, {"Name", QStringLiteral("김영희")}, {"OutPay", 30000.0}})}),
+             QString());
+    QCOMPARE(writeSchemaTable(dir, QStringLiteral("UserList"), userRows()), QString());
+    QCOMPARE(writeSchemaTable(dir, QStringLiteral("Setup"),
+                              {row({{"No", 1}, {"Reader", "CARD"}, {"ReadStart", 2.0}, {"BackupDate", "2019-12-31"},
+                                    {"PrinterUse", true}})},
+                              {QStringLiteral("BackupPath")}),
+             QString());
+    QVERIFY(QFile::rename(dir + QStringLiteral("/Setup.DB"), dir + QStringLiteral("/setup.db")));
+}
+
+QVariantMap storedRow(Database &db, const QString &table, const QString &key, const QVariant &value)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?").arg(table, key), {value});
+    QVariantMap out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out.insert(q.record().fieldName(i), q.value(i));
+    return out;
+}
+
+QString zipFolder(const QString &folder, const QString &archive)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), archive} + QDir(folder).entryList(QDir::Files));
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+const QStringList Watched = {QStringLiteral("Gomast"), QStringLiteral("Week"), QStringLiteral("Account"),
+                             QStringLiteral("UserList"), QStringLiteral("Setup")};
+
+} // namespace
+
+class TestTableImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(10, 0))); }
+
+    // The old club arrives field by field; what the older release lacked gets its defaults.
+    void importsOldClub()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        const QString file = dir.filePath(QStringLiteral("club.sqlite"));
+        QStringList seen;
+        TableImport::Progress progress;
+        progress.table = [&](const QString &table, int done, int total) {
+            if (done == total)
+                seen << QStringLiteral("%1 %2").arg(table).arg(total);
+        };
+        const TableImport::Report report = TableImport::createClub(dir.path(), file, progress);
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(seen, QStringList({"Account 2", "Gomast 2", "Inout 2", "Setup 1", "UserList 3"}));
+        QCOMPARE(report.missingTables.size(), 26 - 5);
+        QVERIFY(report.text().contains(QStringLiteral("Gomast (Gomast.DB): 읽은 레코드 2, 옮긴 레코드 2")));
+
+        Database db(QStringLiteral("imported"));
+        QVERIFY(db.open(file));
+        for (const QVariantMap &fixture : gomastRows()) {
+            const QVariantMap stored = storedRow(db, QStringLiteral("Gomast"), QStringLiteral("No"), fixture.value("No"));
+            for (auto it = fixture.constBegin(); it != fixture.constEnd(); ++it)
+                QCOMPARE(stored.value(it.key()).toString(), it.value().toString());
+            QCOMPARE(stored.value("StartTime").toString(), QString());
+            QCOMPARE(stored.value("imgpath").toString(), QString());
+            QVERIFY(stored.contains("imgpath"));
+        }
+        const TableImport::TableReport &gomast = report.tables[1];
+        QCOMPARE(gomast.table, QStringLiteral("Gomast"));
+        QCOMPARE(gomast.notes.size(), 3);
+        QVERIFY(gomast.notes.join(' ').contains(QStringLiteral("StartTime")));
+
+        // The cash book keeps its old keys under the new key name; dates in other spellings normalised.
+        QCOMPARE(storedRow(db, QStringLiteral("Account"), QStringLiteral("Num"), 5).value("GDate").toString(), QStringLiteral("2020-02-01"));
+        QCOMPARE(storedRow(db, QStringLiteral("Account"), QStringLiteral("Num"), 9).value("GDate").toString(), QStringLiteral("2020-02-03"));
+        QCOMPARE(storedRow(db, QStringLiteral("Account"), QStringLiteral("Num"), 9).value("Inpay").toDouble(), 50000.0);
+
+        // The old settings row replaces the default one; the later BackupPath gets the default.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Setup")).toInt(), 1);
+        const QVariantMap setup = storedRow(db, QStringLiteral("Setup"), QStringLiteral("No"), 1);
+        QCOMPARE(setup.value("Reader").toString(), QStringLiteral("CARD"));
+        QCOMPARE(setup.value("BackupDate").toString(), QStringLiteral("2019-12-31"));
+        QCOMPARE(setup.value("PrinterUse").toInt(), 1);
+        QCOMPARE(setup.value("BackupPath").toString(), Paths::defaultBackupDir());
+        db.close();
+    }
+
+    // Old passwords cannot come along: the master must choose a new one, the others wait.
+    void loginsLoseTheirPasswords()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QSqlQuery q = home.db().select(QStringLiteral("SELECT Num, dName, Passwd FROM UserList ORDER BY Num"));
+        QStringList logins;
+        while (q.next())
+            logins << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(logins, QStringList({QStringLiteral("1 원장 ") + LoginMarks::MustChange,
+                                      QStringLiteral("3 직원 ") + LoginMarks::Locked,
+                                      QStringLiteral("7 야간 ") + LoginMarks::Locked}));
+        QCOMPARE(report.loginNotes.size(), 3);
+        QVERIFY(report.text().contains(QStringLiteral("원장: 관리자입니다")));
+
+        // An old club without logins leaves the store's own logins alone.
+        TestHome other;
+        const QStringList before = tableRows(other.db(), {QStringLiteral("UserList")});
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("UserList.DB"))));
+        QCOMPARE(ParadoxFixture::writeSchemaTable(dir.path(), QStringLiteral("UserList"), {}), QString());
+        QVERIFY(TableImport::importInto(other.db(), dir.path()).ok);
+        QCOMPARE(tableRows(other.db(), {QStringLiteral("UserList")}), before);
+    }
+
+    // Member totals that disagree with the member's rows are reported, never corrected.
+    void checkFindingsLeaveMoneyAlone()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(report.checkFindings.size(), 1);
+        QVERIFY(report.checkFindings[0].contains(QStringLiteral("A001")));
+        QVERIFY(report.checkFindings[0].contains(QStringLiteral("50000")));
+        QVERIFY(report.text().contains(report.checkFindings[0]));
+        QCOMPARE(home.db().scalar(QStringLiteral("SELECT OutPay FROM Gomast WHERE Gono='A001'")).toDouble(), 50000.0);
+    }
+
+    // A bad row is left out and listed; the rest of its table comes in.
+    void refusesBadRows()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(ParadoxFixture::writeSchemaTable(dir.path(), QStringLiteral("Visit"),
+                 {row({{"No", 1}, {"Gono", "A001"}, {"InDate", "2020-01-05"}, {"InMonth", "2020-01"}}),
+                  row({{"No", 2}, {"Gono", "A001"}, {"InDate", "2020-02-30"}}),
+                  row({{"No", 1}, {"Gono", "A002"}, {"InDate", "2020-01-07"}}),
+                  row({{"No", 3}, {"Gono", "A002"}, {"InDate", "2020-01-08"}, {"InMonth", "2020-13"}}),
+                  row({{"No", 4}, {"Gono", "A003"}, {"InDate", ""}})}),
+                 QString());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(report.tables.size(), 1);
+        QCOMPARE(report.tables[0].read, 5);
+        QCOMPARE(report.tables[0].written, 2);
+        QCOMPARE(report.tables[0].refused.size(), 3);
+        QVERIFY(report.tables[0].refused[0].startsWith(QStringLiteral("레코드 2: 필드 InDate: ")));
+        QVERIFY(report.tables[0].refused[1].startsWith(QStringLiteral("레코드 3: 필드 No: ")));
+        QVERIFY(report.tables[0].refused[2].startsWith(QStringLiteral("레코드 4: 필드 InMonth: ")));
+        QVERIFY(report.text().contains(report.tables[0].refused[1]));
+        QCOMPARE(home.db().scalar(QStringLiteral("SELECT group_concat(Gono || ':' || COALESCE(InDate, ''), ',') FROM Visit ORDER BY No")).toString(),
+                 QStringLiteral("A001:2020-01-05,A003:"));
+    }
+
+    // A file that cannot be read as the table its name says stops the whole import.
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("truncated") << 0 << "Gomast.DB";
+        QTest::newRow("garbage") << 1 << "Week.DB";
+        QTest::newRow("another table") << 2 << "Gomast.DB";
+        QTest::newRow("code page 437") << 3 << "Gomast.DB";
+        QTest::newRow("memo file missing") << 4 << "Gomast.MB";
+        QTest::newRow("unknown field") << 5 << "Week.DB";
+        QTest::newRow("required field missing") << 6 << "Week.DB";
+        QTest::newRow("not CP949 text") << 7 << "Week.DB";
+        QTest::newRow("blocks beyond the end") << 8 << "Gomast.DB";
+    }
+
+    void refusesBadFiles()
+    {
+        QFETCH(int, damage);
+        QFETCH(QString, named);
+        using namespace ParadoxFixture;
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        const QString gomast = dir.filePath(QStringLiteral("Gomast.DB")), week = dir.filePath(QStringLiteral("Week.DB"));
+        QList<Field> weekFields = schemaFields(QStringLiteral("Week"));
+        QList<QVariantMap> weekRows{row({{"No", 1}, {"WeekCode", "01"}, {"Week", QStringLiteral("월수금")}})};
+        QFile f(gomast);
+        switch (damage) {
+        case 0: {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 2 + 7));
+            break;
+        }
+        case 1: {
+            QFile g(week);
+            QVERIFY(g.open(QIODevice::WriteOnly));
+            QByteArray junk(5000, '\0');
+            for (int i = 0; i < junk.size(); ++i)
+                junk[i] = char((i * 37 + 11) & 0xFF);
+            g.write(junk);
+            break;
+        }
+        case 2:
+            QCOMPARE(write(gomast, schemaFields(QStringLiteral("Visit")), {row({{"No", 1}, {"Gono", "A001"}})}), QString());
+            break;
+        case 3: {
+            Options cp;
+            cp.codePage = 437;
+            QCOMPARE(writeSchemaTable(dir.path(), QStringLiteral("Gomast"), gomastRows(), {}, cp), QString());
+            break;
+        }
+        case 4:
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Gomast.MB"))));
+            break;
+        case 5:
+            weekFields << Field{QStringLiteral("Color"), pxfAlpha, 10};
+            break;
+        case 6:
+            weekFields.removeLast();
+            break;
+        case 7:
+            weekRows[0]["Week"] = QByteArray("\xff\xfe\x81");
+            break;
+        case 8: {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(0x0C);
+            f.write(QByteArray("\x09\x00", 2)); // nine blocks in a file of one
+            break;
+        }
+        }
+        f.close();
+        if (damage >= 5)
+            QCOMPARE(write(week, weekFields, weekRows), QString());
+
+        TestHome home;
+        const QStringList before = tableRows(home.db(), Watched);
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY(!report.ok);
+        QVERIFY2(report.error.contains(named), qPrintable(report.error));
+        QVERIFY(report.text().contains(named));
+        QCOMPARE(tableRows(home.db(), Watched), before);
+
+        const QString file = dir.filePath(QStringLiteral("new.sqlite"));
+        QVERIFY(!TableImport::createClub(dir.path(), file).ok);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // An archive of table files comes back as a working club; a damaged one changes nothing.
+    void restoresArchiveOfTableFiles()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        const QString archive = dir.filePath(QStringLiteral("old.zip"));
+        QCOMPARE(zipFolder(dir.path(), archive), QString());
+
+        TestHome home;
+        QStringList tables;
+        Restore::Options options;
+        options.importProgress = [&](const QString &table, int, int) {
+            if (!tables.contains(table))
+                tables << table;
+        };
+        const Restore::Result r = Restore::run(home.db(), archive, options);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(home.db().isOpen());
+        QCOMPARE(names(home.db()), QStringList({QStringLiteral("홍길동"), QStringLiteral("김영희")}));
+        QVERIFY(r.importReport.contains(QStringLiteral("Gomast (Gomast.DB)")));
+        QVERIFY(tables.contains(QStringLiteral("Gomast")));
+        QCOMPARE(QDir(Paths::dataDir()).entryList({QStringLiteral("*.DB"), QStringLiteral("*.db"), QStringLiteral("*.MB")}),
+                 QStringList());
+
+        // The same archive with a cut member table: nothing changes.
+        QFile f(dir.filePath(QStringLiteral("Gomast.DB")));
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(3000));
+        f.close();
+        const QString damaged = dir.filePath(QStringLiteral("damaged.zip"));
+        QFile::remove(archive);
+        QCOMPARE(zipFolder(dir.path(), damaged), QString());
+        addMember(home.db(), QStringLiteral("B1"), QStringLiteral("새회원"));
+        const QStringList before = tableRows(home.db(), Watched);
+        const Restore::Result bad = Restore::run(home.db(), damaged);
+        QCOMPARE(bad.status, Restore::Status::DataRejected);
+        QVERIFY2(bad.message.contains(QStringLiteral("Gomast.DB")), qPrintable(bad.message));
+        QCOMPARE(tableRows(home.db(), Watched), before);
+    }
+
+    // A folder of table files goes only into a club that holds nothing yet.
+    void importsFolderIntoEmptyClubOnly()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        TestHome home;
+        QVERIFY(TableImport::isEmptyClub(home.db()));
+        addMember(home.db(), QStringLiteral("B1"), QStringLiteral("새회원"));
+        QVERIFY(!TableImport::isEmptyClub(home.db()));
+        const Restore::Result refused = Restore::importFolder(home.db(), dir.path());
+        QCOMPARE(refused.status, Restore::Status::DataRejected);
+        QVERIFY(refused.safetyArchive.isEmpty());
+        QCOMPARE(names(home.db()), QStringList({QStringLiteral("새회원")}));
+
+        QVERIFY(home.db().exec(QStringLiteral("DELETE FROM Gomast")));
+        const Restore::Result r = Restore::importFolder(home.db(), dir.path());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(!r.safetyArchive.isEmpty());
+        QCOMPARE(names(home.db()), QStringList({QStringLiteral("홍길동"), QStringLiteral("김영희")}));
+        QVERIFY(!r.importReport.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTableImport)
+#include "tst_tableimport.moc"
