@@ -306,7 +306,14 @@ bool hasRemarks(const TableImport::Report &r)
     return false;
 }
 
-// Progress over the folder's tables, each table a equal share of the line.
+// The restore hands back the report as text only: these are its headings of left-out rows and
+// of check findings.
+bool reportHasRemarks(const QString &text)
+{
+    return text.contains(QStringLiteral("옮기지 않은 레코드")) || text.contains(QStringLiteral("점검 (고치지 않았습니다"));
+}
+
+// Progress over the folder's tables, each table an equal share of the line.
 std::function<void(const QString &, int, int)> importProgress(CliOutput::Progress &progress, const QString &folder)
 {
     const int tables = qMax(1, int(TableImport::tableFiles(folder).size()));
@@ -325,10 +332,14 @@ int importNewClub(const Args &a, const QString &folder)
     const QString dataDir = QFileInfo(store).absolutePath();
     const bool programDirMade = !QFileInfo::exists(Paths::programDir());
     const bool dataDirMade = !QFileInfo::exists(dataDir);
+    // Building the store writes the schema version into Corvane.ini.
+    const bool settingsMade = !QFileInfo::exists(Paths::settingsFile());
     if (!QDir().mkpath(dataDir))
         return CliOutput::error(Exit::Failed, QStringLiteral("폴더를 만들 수 없습니다: ") + QDir::toNativeSeparators(dataDir),
                                 QStringLiteral("cannot create the data folder"));
-    auto undoFolders = [&] {
+    auto leaveNothing = [&] {
+        if (settingsMade)
+            QFile::remove(Paths::settingsFile());
         if (dataDirMade)
             QDir().rmdir(dataDir);
         if (programDirMade)
@@ -341,12 +352,12 @@ int importNewClub(const Args &a, const QString &folder)
     progress.end();
     if (!r.ok) {
         QFile::remove(aside);
-        undoFolders();
+        leaveNothing();
         return CliOutput::failure(Exit::Failed, r.error, QStringLiteral("the import failed; no club was made"));
     }
     if (!QFile::rename(aside, store)) {
         QFile::remove(aside);
-        undoFolders();
+        leaveNothing();
         return CliOutput::error(Exit::Failed, QStringLiteral("새 데이터 파일을 제자리에 옮기지 못했습니다: ") + QDir::toNativeSeparators(store),
                                 QStringLiteral("the new club could not be moved into place; no club was made"));
     }
@@ -357,7 +368,7 @@ int importNewClub(const Args &a, const QString &folder)
         ClubHome::close(db);
         if (opened) {
             QFile::remove(store);
-            undoFolders();
+            leaveNothing();
             return opened;
         }
     }
@@ -394,7 +405,8 @@ int importTables(const Args &a)
     progress.end();
     if (!r.ok())
         return CliOutput::failure(Exit::Failed, r.message, QStringLiteral("the import failed; the data is as it was"));
-    return writeImportReport(a, r.importReport);
+    const int written = writeImportReport(a, r.importReport);
+    return written ? written : reportHasRemarks(r.importReport) ? Exit::Findings : Exit::Ok;
 }
 
 int report(const Args &a)

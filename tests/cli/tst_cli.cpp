@@ -543,20 +543,24 @@ void TstCli::importTablesMakesOnlyANewClub_data()
 {
     QTest::addColumn<QString>("club"); // "none", "empty" or "members"
     QTest::addColumn<bool>("toFile");  // --report FILE
+    QTest::addColumn<bool>("badVisit"); // a row the import leaves out
     QTest::addColumn<int>("code");
-    QTest::newRow("no data yet") << "none" << false << 0;
-    QTest::newRow("no data yet, report to a file") << "none" << true << 0;
-    QTest::newRow("a club with nothing entered") << "empty" << false << 0;
-    QTest::newRow("a club with members") << "members" << false << 2;
+    QTest::newRow("no data yet") << "none" << false << false << 0;
+    QTest::newRow("no data yet, report to a file") << "none" << true << false << 0;
+    QTest::newRow("no data yet, a row left out") << "none" << false << true << 1;
+    QTest::newRow("a club with nothing entered") << "empty" << false << false << 0;
+    QTest::newRow("a club with nothing entered, a row left out") << "empty" << false << true << 1;
+    QTest::newRow("a club with members") << "members" << false << false << 2;
 }
 
 void TstCli::importTablesMakesOnlyANewClub()
 {
     QFETCH(QString, club);
     QFETCH(bool, toFile);
+    QFETCH(bool, badVisit);
     QFETCH(int, code);
     const QString old = m_tmp.filePath(QStringLiteral("old%1").arg(++m_copies));
-    writeOldTables(old);
+    writeOldTables(old, badVisit);
     QString home = m_tmp.filePath(QStringLiteral("new%1").arg(m_copies));
     if (club == QLatin1String("empty"))
         QCOMPARE(cliOn(home, {QStringLiteral("--create"), QStringLiteral("check")}).code, 0);
@@ -567,7 +571,7 @@ void TstCli::importTablesMakesOnlyANewClub()
     const Run r = cliOn(home, QStringList{QStringLiteral("import-tables"), old}
                                   + (toFile ? QStringList{QStringLiteral("--report"), reportFile} : QStringList()));
     QVERIFY2(r.code == code, qPrintable(r.err));
-    if (code != 0) {
+    if (code == 2) {
         QVERIFY2(r.err.contains(QStringLiteral("이미 자료가 있는")) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
         QCOMPARE(memberRows(home), before);
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Backup"))); // not even a safety archive
@@ -582,6 +586,7 @@ void TstCli::importTablesMakesOnlyANewClub()
     }
     QVERIFY2(report.contains(QStringLiteral("Gomast"), Qt::CaseInsensitive) && report.contains(QStringLiteral("Visit"), Qt::CaseInsensitive),
              qPrintable(report));
+    QCOMPARE(report.contains(QStringLiteral("2015-02-30")), badVisit);
     const QStringList members = memberRows(home);
     QCOMPARE(members.size(), 2);
     QVERIFY(members[0].contains(QStringLiteral("Name=김철수")));

@@ -8,8 +8,9 @@
 #include <QStringList>
 #include <QTest>
 
-// A small club of the older program: two members and their visits, as .DB files in `folder`.
-inline void writeOldTables(const QString &folder)
+// A small club of the older program: two members and their visits, as .DB files in `folder`;
+// with badVisit one more visit on a day that does not exist, which the import leaves out.
+inline void writeOldTables(const QString &folder, bool badVisit = false)
 {
     QVERIFY(QDir().mkpath(folder));
     const QList<QVariantMap> members = {
@@ -20,6 +21,9 @@ inline void writeOldTables(const QString &folder)
     for (const char *day : {"2015-01-05", "2015-01-06", "2015-01-07"})
         visits << QVariantMap{{QStringLiteral("No"), visits.size() + 1}, {QStringLiteral("Gono"), QStringLiteral("00001")},
                               {QStringLiteral("Name"), QStringLiteral("김철수")}, {QStringLiteral("InDate"), QString::fromLatin1(day)}};
+    if (badVisit)
+        visits << QVariantMap{{QStringLiteral("No"), visits.size() + 1}, {QStringLiteral("Gono"), QStringLiteral("00002")},
+                              {QStringLiteral("InDate"), QStringLiteral("2015-02-30")}};
     QCOMPARE(ParadoxFixture::writeSchemaTable(folder, QStringLiteral("Visit"), visits), QString());
 }
 
