@@ -55,7 +55,8 @@ bool writeTables(Database &db, const QString &folder, qint64 *records)
     return true;
 }
 
-// The floor: pxlib opens each file and hands out every field of every record, nothing more.
+// The floor: pxlib opens each file and hands out every field of every record, nothing more
+// (no text decoding, no checks, no store).
 qint64 readWithPxlib(const QString &folder)
 {
     qint64 fields = 0;
@@ -66,9 +67,6 @@ qint64 readWithPxlib(const QString &folder)
             PX_delete(doc);
             continue;
         }
-        const QString blob = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".MB");
-        if (QFileInfo::exists(blob))
-            PX_set_blob_file(doc, QFile::encodeName(blob).constData());
         const int count = PX_get_num_fields(doc);
         pxfield_t *f = PX_get_fields(doc);
         QByteArray record(PX_get_recordsize(doc), '\0');
@@ -102,9 +100,9 @@ qint64 readWithPxlib(const QString &folder)
                     break;
                 }
                 case pxfMemoBLOb: case pxfBLOb: case pxfFmtMemoBLOb: {
-                    int mod = 0, size = 0;
+                    // Only the part kept in the record: pxlib 0.6.8 aborts opening a .MB to read.
                     char *bytes = nullptr;
-                    if (PX_get_data_blob(doc, data, len, &mod, &size, &bytes) > 0 && bytes)
+                    if (PX_get_data_bytes(doc, data, len, &bytes) > 0 && bytes)
                         doc->free(doc, bytes);
                     break;
                 }
@@ -123,17 +121,20 @@ qint64 readWithPxlib(const QString &folder)
 
 } // namespace
 
-int tableImportBench(const QString &programDir)
+int tableImportBench(const QString &programDir, const QString &keep)
 {
     PX_boot();
     Paths::setProgramDir(programDir);
     QTemporaryDir tmp;
-    const QString folder = tmp.filePath(QStringLiteral("old"));
+    const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("old")) : keep;
     QDir().mkpath(folder);
     qint64 records = 0;
     QElapsedTimer t;
     t.start();
-    {
+    const bool reused = TableImport::hasTables(folder);
+    if (reused) {
+        std::printf("the table files of %s are used as they are\n", qPrintable(folder));
+    } else {
         Database db(QStringLiteral("bench-tables"));
         if (!db.open(Paths::databaseFile())) {
             std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Paths::databaseFile()), qPrintable(db.lastError()));
@@ -145,8 +146,20 @@ int tableImportBench(const QString &programDir)
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
         bytes += f.size();
-    std::printf("%lld records in %d table files, %.1f MB, written in %.0f ms\n", records,
-                int(QDir(folder).entryList(QDir::Files).size()), bytes / 1048576.0, t.nsecsElapsed() / 1e6);
+    if (reused)
+        for (const Schema::Table &table : Schema::tables()) {
+            const QString file = QDir(folder).filePath(table.fileName);
+            pxdoc_t *doc = PX_new();
+            if (QFileInfo::exists(file) && PX_open_file(doc, QFile::encodeName(file).constData()) >= 0) {
+                records += PX_get_num_records(doc);
+                PX_close(doc);
+            }
+            PX_delete(doc);
+        }
+    std::printf("%lld records in %d table files, %.1f MB", records, int(QDir(folder).entryList(QDir::Files).size()), bytes / 1048576.0);
+    if (!reused)
+        std::printf(", written in %.0f ms", t.nsecsElapsed() / 1e6);
+    std::printf("\n");
 
     // A large club takes minutes a run: once is enough there.
     const int repeats = records > 1000000 ? 1 : 3;
