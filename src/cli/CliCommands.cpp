@@ -389,9 +389,7 @@ int importTables(const Args &a)
     if (!QFileInfo::exists(ClubHome::storeFile()))
         return importNewClub(a, folder);
 
-    Args existing = a;
-    existing.create = false;
-    Session s(existing);
+    Session s(a);
     if (s.code())
         return s.code();
     if (!TableImport::isEmptyClub(s.db()))

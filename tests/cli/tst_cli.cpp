@@ -541,7 +541,7 @@ void TstCli::lunarAgreesWithTheConverter()
 
 void TstCli::importTablesMakesOnlyANewClub_data()
 {
-    QTest::addColumn<QString>("club"); // "none", "empty" or "members"
+    QTest::addColumn<QString>("club"); // "none", "empty", "members", or "running": none, but Corvane runs there
     QTest::addColumn<bool>("toFile");  // --report FILE
     QTest::addColumn<bool>("badVisit"); // a row the import leaves out
     QTest::addColumn<int>("code");
@@ -551,6 +551,7 @@ void TstCli::importTablesMakesOnlyANewClub_data()
     QTest::newRow("a club with nothing entered") << "empty" << false << false << 0;
     QTest::newRow("a club with nothing entered, a row left out") << "empty" << false << true << 1;
     QTest::newRow("a club with members") << "members" << false << false << 2;
+    QTest::newRow("Corvane runs on the folder") << "running" << false << false << 4;
 }
 
 void TstCli::importTablesMakesOnlyANewClub()
@@ -567,10 +568,19 @@ void TstCli::importTablesMakesOnlyANewClub()
     else if (club == QLatin1String("members"))
         home = freshClub();
     const QStringList before = club == QLatin1String("members") ? memberRows(home) : QStringList();
+    Paths::setProgramDir(home);
+    SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
+    if (club == QLatin1String("running"))
+        QVERIFY(corvane.acquire());
     const QString reportFile = m_tmp.filePath(QStringLiteral("report%1.txt").arg(m_copies));
     const Run r = cliOn(home, QStringList{QStringLiteral("import-tables"), old}
                                   + (toFile ? QStringList{QStringLiteral("--report"), reportFile} : QStringList()));
     QVERIFY2(r.code == code, qPrintable(r.err));
+    if (code == 4) {
+        QVERIFY2(r.err.contains(QStringLiteral("Corvane이 이 데이터를 사용하고 있어")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(home));
+        return;
+    }
     if (code == 2) {
         QVERIFY2(r.err.contains(QStringLiteral("이미 자료가 있는")) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
         QCOMPARE(memberRows(home), before);
