@@ -10,12 +10,9 @@
 #include <QTime>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include <paradox.h>
-}
+const int IndexedTable = 0, PlainTable = 2; // file types of a .DB
 
 namespace {
 
@@ -49,20 +46,20 @@ bool allZero(const char *p, int bytes)
 
 bool isBlob(int type)
 {
-    return type == pxfMemoBLOb || type == pxfBLOb || type == pxfFmtMemoBLOb || type == pxfOLE || type == pxfGraphic;
+    return type == ParadoxFile::MemoBlob || type == ParadoxFile::Blob || type == ParadoxFile::FmtMemoBlob || type == ParadoxFile::Ole || type == ParadoxFile::Graphic;
 }
 
-bool isText(int type) { return type == pxfMemoBLOb || type == pxfFmtMemoBLOb; }
+bool isText(int type) { return type == ParadoxFile::MemoBlob || type == ParadoxFile::FmtMemoBlob; }
 
 // The size a field of the type takes in the record, 0 where it is chosen per field.
 int fixedSize(int type)
 {
     switch (type) {
-    case pxfDate: case pxfLong: case pxfAutoInc: case pxfTime: return 4;
-    case pxfShort: return 2;
-    case pxfNumber: case pxfCurrency: case pxfTimestamp: return 8;
-    case pxfLogical: return 1;
-    case pxfBCD: return 17;
+    case ParadoxFile::Date: case ParadoxFile::Long: case ParadoxFile::AutoInc: case ParadoxFile::Time: return 4;
+    case ParadoxFile::Short: return 2;
+    case ParadoxFile::Number: case ParadoxFile::Currency: case ParadoxFile::Timestamp: return 8;
+    case ParadoxFile::Logical: return 1;
+    case ParadoxFile::Bcd: return 17;
     default: return 0;
     }
 }
@@ -71,7 +68,7 @@ bool sizeFits(int type, int size)
 {
     if (const int fixed = fixedSize(type))
         return size == fixed;
-    if (type == pxfAlpha || type == pxfBytes)
+    if (type == ParadoxFile::Alpha || type == ParadoxFile::Bytes)
         return size >= 1 && size <= 255;
     if (isBlob(type))
         return size >= 10 && size <= 250;
@@ -90,12 +87,6 @@ double number(const char *p)
     return v;
 }
 
-void pxError(pxdoc_t *doc, int, const char *msg, void *)
-{
-    if (doc && doc->errorhandler_user_data)
-        *static_cast<QString *>(doc->errorhandler_user_data) = QString::fromLocal8Bit(msg);
-}
-
 QString findBeside(const QString &path, const QString &suffix)
 {
     const QFileInfo info(path);
@@ -111,15 +102,7 @@ QString findBeside(const QString &path, const QString &suffix)
 
 ParadoxFile::ParadoxFile() = default;
 
-ParadoxFile::~ParadoxFile()
-{
-    if (m_doc) {
-        PX_close(m_doc);
-        PX_delete(m_doc);
-    }
-    if (m_stream)
-        std::fclose(static_cast<FILE *>(m_stream));
-}
+ParadoxFile::~ParadoxFile() = default;
 
 bool ParadoxFile::fail(const QString &reason)
 {
@@ -149,8 +132,6 @@ bool ParadoxFile::open(const QString &path)
 
 bool ParadoxFile::open(const QByteArray &data, const QString &fileName, const std::optional<QByteArray> &blob)
 {
-    static const bool booted = [] { PX_boot(); return true; }();
-    Q_UNUSED(booted);
     m_name = fileName;
     m_data = data;
     m_blob = blob;
@@ -161,19 +142,6 @@ bool ParadoxFile::open(const QByteArray &data, const QString &fileName, const st
             return fail(QStringLiteral("메모 필드 %1의 내용이 있는 %2 파일이 없습니다.")
                             .arg(f.name, QFileInfo(m_name).completeBaseName() + QStringLiteral(".MB")));
 
-    // pxlib reads the header it is given only after the checks above; its field list must agree.
-    m_stream = fmemopen(m_data.data(), size_t(m_data.size()), "rb");
-    m_doc = m_stream ? PX_new3(pxError, nullptr, nullptr, nullptr, &m_pxError) : nullptr;
-    if (!m_doc || PX_open_fp(m_doc, static_cast<FILE *>(m_stream)) < 0)
-        return fail(QStringLiteral("표 파일로 읽을 수 없습니다. %1").arg(m_pxError));
-    if (PX_get_num_fields(m_doc) != m_fields.size() || PX_get_recordsize(m_doc) != m_recordSize
-        || PX_get_num_records(m_doc) != m_records)
-        return fail(QStringLiteral("파일이 손상되었습니다 (필드 정보)."));
-    for (int i = 0; i < m_fields.size(); ++i) {
-        const pxfield_t *pf = PX_get_field(m_doc, i);
-        if (!pf || pf->px_ftype != m_fields[i].type || pf->px_flen != m_fields[i].size)
-            return fail(QStringLiteral("파일이 손상되었습니다 (필드 정보)."));
-    }
     return true;
 }
 
@@ -192,7 +160,7 @@ bool ParadoxFile::checkHeader()
     m_firstBlock = int(le(d, 0x0E, 2));
     const int numFields = int(le(d, 0x21, 2));
     const int version = quint8(d[0x39]);
-    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
+    if (fileType != IndexedTable && fileType != PlainTable)
         return fail(QStringLiteral("표 파일(.DB)이 아닙니다."));
     if (m_headerSize < MinHeader || m_headerSize > d.size())
         return fail(damaged.arg(QStringLiteral("헤더 크기")));
@@ -342,7 +310,7 @@ bool ParadoxFile::record(int index, QVariantMap &values)
             v = blobValue(f, at, ok);
             if (!ok)
                 return false;
-        } else if (f.type == pxfAlpha) {
+        } else if (f.type == ParadoxFile::Alpha) {
             const int len = int(qstrnlen(at, uint(f.size)));
             if (len > 0) {
                 bool ok = false;
@@ -355,24 +323,24 @@ bool ParadoxFile::record(int index, QVariantMap &values)
             // blank
         } else {
             switch (f.type) {
-            case pxfShort:
+            case ParadoxFile::Short:
                 v = int(qint16(quint16(be(at, 2) ^ 0x8000)));
                 break;
-            case pxfLong: case pxfAutoInc:
+            case ParadoxFile::Long: case ParadoxFile::AutoInc:
                 v = int(qint32(quint32(be(at, 4) ^ 0x80000000u)));
                 break;
-            case pxfDate: {
+            case ParadoxFile::Date: {
                 const qint64 days = qint32(quint32(be(at, 4) ^ 0x80000000u));
                 const QDate date = QDate::fromJulianDay(days + DayOffset);
                 v = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
                 break;
             }
-            case pxfTime: {
+            case ParadoxFile::Time: {
                 const int ms = qint32(quint32(be(at, 4) ^ 0x80000000u));
                 v = QTime::fromMSecsSinceStartOfDay(ms).toString(QStringLiteral("hh:mm:ss"));
                 break;
             }
-            case pxfTimestamp: {
+            case ParadoxFile::Timestamp: {
                 const double ms = number(at);
                 if (!(ms >= 0 && ms < 1e15)) // NaN or beyond year 30000: not a time
                     break;
@@ -384,10 +352,10 @@ bool ParadoxFile::record(int index, QVariantMap &values)
                                    : QString();
                 break;
             }
-            case pxfNumber: case pxfCurrency:
+            case ParadoxFile::Number: case ParadoxFile::Currency:
                 v = number(at);
                 break;
-            case pxfLogical:
+            case ParadoxFile::Logical:
                 v = (quint8(at[0]) & 0x7F) ? 1 : 0;
                 break;
             default:

@@ -7,19 +7,26 @@
 
 #include <optional>
 
-struct px_doc;
-
-// One Paradox table (.DB) of the older release, read-only. The header is checked against the
-// file before pxlib sees it, so a damaged or cut file is refused with a reason instead of
-// reaching a reader that trusts its sizes. Values come by field name: dates and times as text
+// One Paradox table (.DB) of the older release, read-only. Every size and offset of the header,
+// the block chain and the memo file is checked against the bytes before it is followed, so a
+// damaged or cut file is refused with a reason. (pxlib trusts the header: a damaged one made
+// it free twice, and it overran its stack on a memo file it wrote itself; it stays the
+// independent writer of the test tables.) Values come by field name: dates and times as text
 // ("YYYY-MM-DD", "hh:mm:ss"), numbers as double, whole numbers as int, logical as 0/1, text
 // and memos decoded from CP949; a blank field is a null QVariant.
 class ParadoxFile
 {
 public:
+    // Field types as the format numbers them (pxlib's pxf* values).
+    enum Type : int {
+        Alpha = 0x01, Date = 0x02, Short = 0x03, Long = 0x04, Currency = 0x05, Number = 0x06, Logical = 0x09,
+        MemoBlob = 0x0C, Blob = 0x0D, FmtMemoBlob = 0x0E, Ole = 0x0F, Graphic = 0x10, Time = 0x14,
+        Timestamp = 0x15, AutoInc = 0x16, Bcd = 0x17, Bytes = 0x18,
+    };
+
     struct Field {
         QString name;
-        int type = 0; // pxlib's pxf* type
+        int type = 0; // Type
         int size = 0;
     };
 
@@ -61,7 +68,4 @@ private:
     int m_firstBlock = 0;
     int m_records = 0;
     int m_codePage = 0;
-    px_doc *m_doc = nullptr;
-    void *m_stream = nullptr; // FILE* over m_data for pxlib
-    QString m_pxError;
 };

@@ -21,9 +21,6 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <paradox.h>
-}
 
 namespace TableImport {
 
@@ -68,12 +65,12 @@ const QStringList MonthFields = {QStringLiteral("GMonth"), QStringLiteral("InMon
 bool fileTypeFits(FieldType type, int px)
 {
     switch (type) {
-    case FieldType::Alpha: return px == pxfAlpha;
-    case FieldType::Number: return px == pxfNumber || px == pxfCurrency || px == pxfShort || px == pxfLong;
-    case FieldType::Long: return px == pxfLong || px == pxfShort || px == pxfAutoInc;
-    case FieldType::AutoInc: return px == pxfAutoInc || px == pxfLong;
-    case FieldType::Logical: return px == pxfLogical;
-    case FieldType::Memo: return px == pxfMemoBLOb || px == pxfFmtMemoBLOb;
+    case FieldType::Alpha: return px == ParadoxFile::Alpha;
+    case FieldType::Number: return px == ParadoxFile::Number || px == ParadoxFile::Currency || px == ParadoxFile::Short || px == ParadoxFile::Long;
+    case FieldType::Long: return px == ParadoxFile::Long || px == ParadoxFile::Short || px == ParadoxFile::AutoInc;
+    case FieldType::AutoInc: return px == ParadoxFile::AutoInc || px == ParadoxFile::Long;
+    case FieldType::Logical: return px == ParadoxFile::Logical;
+    case FieldType::Memo: return px == ParadoxFile::MemoBlob || px == ParadoxFile::FmtMemoBlob;
     }
     return false;
 }

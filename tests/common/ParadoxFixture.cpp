@@ -178,6 +178,12 @@ QString write(const QString &path, const QList<Field> &fields, const QList<QVari
     }
     PX_close(doc);
     PX_delete(doc);
+    // pxlib keeps its own code page where it is given 0 (no code page): set it in the header.
+    QFile header(path);
+    if (error.isEmpty() && header.open(QIODevice::ReadWrite) && header.seek(0x6A)) {
+        const char cp[2] = {char(options.codePage & 0xFF), char((options.codePage >> 8) & 0xFF)};
+        header.write(cp, 2);
+    }
     return error;
 }
 

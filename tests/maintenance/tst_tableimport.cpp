@@ -1,4 +1,5 @@
 #include "MaintenanceFixture.h"
+#include "LockedFile.h"
 #include "ParadoxFixture.h"
 #include "TableRows.h"
 #include "TestHome.h"
@@ -6,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/LoginMarks.h"
 #include "core/Paths.h"
+#include "maintenance/ParadoxFile.h"
 #include "maintenance/Restore.h"
 #include "maintenance/TableImport.h"
 
@@ -106,6 +108,43 @@ class TestTableImport : public QObject
 
 private slots:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(10, 0))); }
+
+    // Each kind of field as the import takes it; blanks stay null.
+    void readsEveryFieldType()
+    {
+        using namespace ParadoxFixture;
+        QTemporaryDir dir;
+        const QList<Field> fields{{"No", pxfAutoInc}, {"Name", pxfAlpha, 12}, {"Day", pxfDate}, {"At", pxfTime},
+                                  {"Stamp", pxfTimestamp}, {"Ok", pxfLogical}, {"Cnt", pxfShort}, {"Pay", pxfNumber},
+                                  {"Memo", pxfMemoBLOb, 20}};
+        const QString path = dir.filePath(QStringLiteral("TYPES.DB"));
+        QCOMPARE(write(path, fields,
+                       {row({{"No", 1}, {"Name", QStringLiteral("홍길동")}, {"Day", "2020-01-05"}, {"At", QTime(9, 30, 5)},
+                             {"Stamp", QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6))}, {"Ok", true}, {"Cnt", -3},
+                             {"Pay", -12345.5}, {"Memo", LongMemo}}),
+                        row({{"No", 2}, {"Ok", false}, {"Pay", 0.0}})},
+                       {0, dir.filePath(QStringLiteral("types.mb"))}),
+                 QString());
+        ParadoxFile file;
+        QVERIFY2(file.open(path), qPrintable(file.error()));
+        QCOMPARE(file.codePage(), 0);
+        QCOMPARE(file.recordCount(), 2);
+        QVariantMap v;
+        QVERIFY2(file.record(0, v), qPrintable(file.error()));
+        QCOMPARE(v.value("No"), QVariant(1));
+        QCOMPARE(v.value("Name"), QVariant(QStringLiteral("홍길동")));
+        QCOMPARE(v.value("Day"), QVariant(QStringLiteral("2020-01-05")));
+        QCOMPARE(v.value("At"), QVariant(QStringLiteral("09:30:05")));
+        QCOMPARE(v.value("Stamp"), QVariant(QStringLiteral("2021-02-03 04:05:06")));
+        QCOMPARE(v.value("Ok"), QVariant(1));
+        QCOMPARE(v.value("Cnt"), QVariant(-3));
+        QCOMPARE(v.value("Pay"), QVariant(-12345.5));
+        QCOMPARE(v.value("Memo"), QVariant(LongMemo));
+        QVERIFY(file.record(1, v));
+        QCOMPARE(v.value("Ok"), QVariant(0));
+        QCOMPARE(v.value("Pay"), QVariant(0.0));
+        QVERIFY(v.value("Name").isNull() && v.value("Day").isNull() && v.value("Cnt").isNull() && v.value("Memo").isNull());
+    }
 
     // The old club arrives field by field; what the older release lacked gets its defaults.
     void importsOldClub()
@@ -308,6 +347,23 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("new.sqlite"));
         QVERIFY(!TableImport::createClub(dir.path(), file).ok);
         QVERIFY(!QFile::exists(file));
+    }
+
+    // Another desk holding the store: nothing is written, not even after that desk lets go.
+    void stopsWhenStoreIsLocked()
+    {
+        QTemporaryDir dir;
+        writeOldClub(dir.path());
+        TestHome home;
+        const QStringList before = tableRows(home.db(), Watched);
+        home.db().setBusyTimeout(50);
+        LockedFile other(home.db(), true);
+        QVERIFY(other.held());
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY(!report.ok);
+        QVERIFY(!report.error.isEmpty());
+        other.release();
+        QCOMPARE(tableRows(home.db(), Watched), before);
     }
 
     // An archive of table files comes back as a working club; a damaged one changes nothing.
