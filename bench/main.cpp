@@ -7,6 +7,7 @@
 //   corvane-bench archive DIR                   backup and restore's unpack against zip/unzip
 //   corvane-bench handoff DIR                   custlist.db of every member, written and loaded into Talvern's grid
 //   corvane-bench sendrun [COUNT]               a group send of COUNT (10,000) SMS to the gateway simulator
+//   corvane-bench tableimport DIR [FILES]       the club as older table files (kept in FILES), imported into a new club against pxlib reading them
 
 #include "Archive.h"
 #include "ClubGenerator.h"
@@ -15,6 +16,7 @@
 #include "Handoff.h"
 #include "Operations.h"
 #include "SendRunBench.h"
+#include "TableImportBench.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
@@ -153,8 +155,10 @@ int main(int argc, char *argv[])
         return archiveBench(args[2], QCoreApplication::applicationFilePath());
     if (args.size() >= 4 && args[1] == QLatin1String("archive-one"))
         return archiveOne(args[2], args[3], args.value(4));
+    if (args.size() >= 3 && args[1] == QLatin1String("tableimport"))
+        return tableImportBench(args[2], args.value(3));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT]\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT] | tableimport DIR [FILES]\n");
     return 2;
 }

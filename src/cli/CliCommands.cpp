@@ -7,10 +7,12 @@
 #include "MemberImport.h"
 #include "ReportRun.h"
 #include "core/DateText.h"
+#include "core/Paths.h"
 #include "core/SingleInstance.h"
 #include "datastore/Database.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
+#include "maintenance/TableImport.h"
 #include "members/TSolarLunar.h"
 #include "reports/ReportQuery.h"
 #include "tableexport/TableExport.h"
@@ -21,6 +23,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <memory>
 
 namespace CliCommands {
 
@@ -50,6 +53,12 @@ const QList<Command> &commands()
         {"restore", "restore ARCHIVE [--password-file F]", {"--password-file"}, {}, 1, 1, true,
          "Puts the archive's data in place as Corvane's restore does: a safety archive first, the archive\n"
          "unpacked and checked beside the data, then swapped in. Refused while Corvane runs on the data."},
+        {"import-tables", "import-tables DIR [--report FILE]", {"--report"}, {}, 1, 1, false,
+         "Builds the club from a folder of older table files (.DB with their .MB files): only where there is\n"
+         "no data yet, or where the data holds nothing entered (exit 2 otherwise). Prints the import's report\n"
+         "(or writes it to FILE). Exit 1 when rows were left out or the member check found differences: the\n"
+         "club is made all the same. A file that cannot be read leaves no club (exit 5).\n"
+         "Refused while Corvane runs on the data."},
         {"report", "report N [--from D --to D] [--days N] [--program CODE] [--where \"COLUMN:FROM:TO\" ...]\n"
                    "       [--sort COLUMN[:desc]] [--format csv|tsv|xlsx|json] [--out FILE]\n"
                    "       report --list",
@@ -272,6 +281,132 @@ int restore(const Args &a)
     return Exit::Ok;
 }
 
+// The import's report to standard output or to --report FILE.
+int writeImportReport(const Args &a, const QString &text)
+{
+    if (!a.has(QStringLiteral("--report"))) {
+        CliOutput::out(text);
+        return Exit::Ok;
+    }
+    const QString file = a.value(QStringLiteral("--report"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write(text.toUtf8()) < 0 || !out.commit())
+        return CliOutput::error(Exit::Failed, QStringLiteral("보고서를 저장하지 못했습니다: ") + file + QStringLiteral("\n") + out.errorString(),
+                                QStringLiteral("the club was made, but the report could not be written to ") + file);
+    return Exit::Ok;
+}
+
+bool hasRemarks(const TableImport::Report &r)
+{
+    if (!r.checkFindings.isEmpty())
+        return true;
+    for (const TableImport::TableReport &t : r.tables)
+        if (!t.refused.isEmpty())
+            return true;
+    return false;
+}
+
+// The restore hands back the report as text only: these are its headings of left-out rows and
+// of check findings.
+bool reportHasRemarks(const QString &text)
+{
+    return text.contains(QStringLiteral("옮기지 않은 레코드")) || text.contains(QStringLiteral("점검 (고치지 않았습니다"));
+}
+
+// Progress over the folder's tables, each table an equal share of the line.
+std::function<void(const QString &, int, int)> importProgress(CliOutput::Progress &progress, const QString &folder)
+{
+    const int tables = qMax(1, int(TableImport::tableFiles(folder).size()));
+    auto seen = std::make_shared<QStringList>();
+    return [&progress, tables, seen](const QString &table, int done, int total) {
+        if (!seen->contains(table))
+            *seen << table;
+        progress.set((seen->size() - 1 + (total > 0 ? double(done) / total : 1.0)) / tables);
+    };
+}
+
+// A club that never existed: built aside in the data directory and moved into place whole.
+int importNewClub(const Args &a, const QString &folder)
+{
+    const QString store = ClubHome::storeFile();
+    const QString dataDir = QFileInfo(store).absolutePath();
+    const bool programDirMade = !QFileInfo::exists(Paths::programDir());
+    const bool dataDirMade = !QFileInfo::exists(dataDir);
+    // Building the store writes the schema version into Corvane.ini.
+    const bool settingsMade = !QFileInfo::exists(Paths::settingsFile());
+    if (!QDir().mkpath(dataDir))
+        return CliOutput::error(Exit::Failed, QStringLiteral("폴더를 만들 수 없습니다: ") + QDir::toNativeSeparators(dataDir),
+                                QStringLiteral("cannot create the data folder"));
+    auto leaveNothing = [&] {
+        if (settingsMade)
+            QFile::remove(Paths::settingsFile());
+        if (dataDirMade)
+            QDir().rmdir(dataDir);
+        if (programDirMade)
+            QDir().rmdir(Paths::programDir());
+    };
+    const QString aside = store + QStringLiteral(".import");
+    QFile::remove(aside); // left by an import that was killed
+    CliOutput::Progress progress(QStringLiteral("import"));
+    const TableImport::Report r = TableImport::createClub(folder, aside, {importProgress(progress, folder)});
+    progress.end();
+    if (!r.ok) {
+        QFile::remove(aside);
+        leaveNothing();
+        return CliOutput::failure(Exit::Failed, r.error, QStringLiteral("the import failed; no club was made"));
+    }
+    if (!QFile::rename(aside, store)) {
+        QFile::remove(aside);
+        leaveNothing();
+        return CliOutput::error(Exit::Failed, QStringLiteral("새 데이터 파일을 제자리에 옮기지 못했습니다: ") + QDir::toNativeSeparators(store),
+                                QStringLiteral("the new club could not be moved into place; no club was made"));
+    }
+    {
+        // Opened once as Corvane opens it, so Corvane.ini names the data and its version.
+        Database db(QStringLiteral("corvane-cli"));
+        const int opened = ClubHome::open(db, true);
+        ClubHome::close(db);
+        if (opened) {
+            QFile::remove(store);
+            leaveNothing();
+            return opened;
+        }
+    }
+    const int written = writeImportReport(a, r.text());
+    return written ? written : hasRemarks(r) ? Exit::Findings : Exit::Ok;
+}
+
+int importTables(const Args &a)
+{
+    const QString folder = a.positional.first();
+    if (!QFileInfo(folder).isDir() || !TableImport::hasTables(folder))
+        return usage(QStringLiteral("가져올 자료 파일(.DB)이 없는 폴더입니다: ") + folder, QStringLiteral("no table files (.DB) in ") + folder);
+    // Holding Corvane's own instance key keeps it from starting on a club being made.
+    SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
+    if (!corvane.acquire())
+        return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 가져올 수 없습니다.\nCorvane을 닫고 다시 하세요."),
+                                QStringLiteral("Corvane is running on this data; close it and try again"));
+    if (!QFileInfo::exists(ClubHome::storeFile()))
+        return importNewClub(a, folder);
+
+    Session s(a);
+    if (s.code())
+        return s.code();
+    if (!TableImport::isEmptyClub(s.db()))
+        return CliOutput::error(Exit::Usage, QStringLiteral("이미 자료가 있는 데이터에는 기존 자료를 가져올 수 없습니다: ") + s.db().fileName()
+                                                 + QStringLiteral("\n자료가 없는 새 폴더를 --home 으로 지정하세요."),
+                                QStringLiteral("the club already holds data; import into a new folder (--home DIR)"));
+    CliOutput::Progress progress(QStringLiteral("import"));
+    Restore::Options options;
+    options.importProgress = importProgress(progress, folder);
+    const Restore::Result r = Restore::importFolder(s.db(), folder, options);
+    progress.end();
+    if (!r.ok())
+        return CliOutput::failure(Exit::Failed, r.message, QStringLiteral("the import failed; the data is as it was"));
+    const int written = writeImportReport(a, r.importReport);
+    return written ? written : reportHasRemarks(r.importReport) ? Exit::Findings : Exit::Ok;
+}
+
 int report(const Args &a)
 {
     if (a.flags.contains(QStringLiteral("--list"))) {
@@ -428,6 +563,8 @@ int run(const QStringList &arguments)
         return backup(a);
     if (name == QLatin1String("restore"))
         return restore(a);
+    if (name == QLatin1String("import-tables"))
+        return importTables(a);
     if (name == QLatin1String("report"))
         return report(a);
     if (name == QLatin1String("export"))

@@ -12,14 +12,6 @@ namespace ClubHome {
 
 namespace {
 
-// Where Corvane would look for the store, read without writing an entry into Corvane.ini.
-QString storeFile()
-{
-    const std::optional<QString> entry = Paths::dataDirEntry();
-    const QString dir = entry && !entry->trimmed().isEmpty() ? Paths::resolveDataDir(*entry) : Paths::defaultDataDir();
-    return QDir(dir).filePath(QStringLiteral("corvane.sqlite"));
-}
-
 int startFailure(const Database &db, const QString &message)
 {
     const bool busy = db.lastFailure() == Database::Failure::Busy;
@@ -29,6 +21,14 @@ int startFailure(const Database &db, const QString &message)
 }
 
 } // namespace
+
+// Read without writing an entry into Corvane.ini.
+QString storeFile()
+{
+    const std::optional<QString> entry = Paths::dataDirEntry();
+    const QString dir = entry && !entry->trimmed().isEmpty() ? Paths::resolveDataDir(*entry) : Paths::defaultDataDir();
+    return QDir(dir).filePath(QStringLiteral("corvane.sqlite"));
+}
 
 void choose(const QString &home)
 {

@@ -12,6 +12,9 @@ namespace ClubHome {
 // --home, else CORVANE_HOME, else the executable's folder (as Corvane finds its files).
 void choose(const QString &home);
 
+// Where Corvane would look for the store of the chosen directory (Corvane.ini is only read).
+QString storeFile();
+
 // Whether the chosen directory holds Corvane's data; empty when it does, else why not (Korean).
 QString missingClub();
 

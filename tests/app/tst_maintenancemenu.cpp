@@ -40,6 +40,7 @@ void TestMaintenanceMenu::commandOpensItsDialog_data()
     QTest::newRow("visits") << "menuClearVisitClick" << "자료 삭제 ";
     QTest::newRow("tickets") << "menuClearTicketClick" << "자료 삭제 ";
     QTest::newRow("rebuild") << "menuDataRebuildClick" << "데이터 정리  실행";
+    QTest::newRow("table import") << "menuTableImportClick" << "기존 자료 가져오기";
 }
 
 // Leaving the dialog ends the command without a question.

@@ -84,6 +84,7 @@ const char *ExpectedMenu = R"(관     리|4|
  자료 백업|4|menuBackupClick
  자료 정리|4|menuDataRebuildClick
  자료 복구|1|menuRestoreClick
+ 기존 자료 가져오기|1|menuTableImportClick
  금년생일 정리|4|menuEventDayClick
  -
  방문자료 삭제|1|menuClearVisitClick

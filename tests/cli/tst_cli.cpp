@@ -1,6 +1,7 @@
 // corvane-cli run as a child process on clubs the test prepares.
 #include "ClubGenerator.h"
 #include "LockedFile.h"
+#include "OldTables.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
@@ -129,6 +130,9 @@ private slots:
     void importReadsAWorkbookThroughTheMemberRules();
     void lunarAgreesWithTheConverter_data();
     void lunarAgreesWithTheConverter();
+    void importTablesMakesOnlyANewClub_data();
+    void importTablesMakesOnlyANewClub();
+    void importTablesOfADamagedFolderLeavesNoClub();
 
 private:
     // A fresh copy of the generated club; the copy lives as long as the test's temporary folder.
@@ -533,6 +537,92 @@ void TstCli::lunarAgreesWithTheConverter()
     }
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, expected);
+}
+
+void TstCli::importTablesMakesOnlyANewClub_data()
+{
+    QTest::addColumn<QString>("club"); // "none", "empty", "members", or "running": none, but Corvane runs there
+    QTest::addColumn<bool>("toFile");  // --report FILE
+    QTest::addColumn<bool>("badVisit"); // a row the import leaves out
+    QTest::addColumn<int>("code");
+    QTest::newRow("no data yet") << "none" << false << false << 0;
+    QTest::newRow("no data yet, report to a file") << "none" << true << false << 0;
+    QTest::newRow("no data yet, a row left out") << "none" << false << true << 1;
+    QTest::newRow("a club with nothing entered") << "empty" << false << false << 0;
+    QTest::newRow("a club with nothing entered, a row left out") << "empty" << false << true << 1;
+    QTest::newRow("a club with members") << "members" << false << false << 2;
+    QTest::newRow("Corvane runs on the folder") << "running" << false << false << 4;
+}
+
+void TstCli::importTablesMakesOnlyANewClub()
+{
+    QFETCH(QString, club);
+    QFETCH(bool, toFile);
+    QFETCH(bool, badVisit);
+    QFETCH(int, code);
+    const QString old = m_tmp.filePath(QStringLiteral("old%1").arg(++m_copies));
+    writeOldTables(old, badVisit);
+    QString home = m_tmp.filePath(QStringLiteral("new%1").arg(m_copies));
+    if (club == QLatin1String("empty"))
+        QCOMPARE(cliOn(home, {QStringLiteral("--create"), QStringLiteral("check")}).code, 0);
+    else if (club == QLatin1String("members"))
+        home = freshClub();
+    const QStringList before = club == QLatin1String("members") ? memberRows(home) : QStringList();
+    Paths::setProgramDir(home);
+    SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
+    if (club == QLatin1String("running"))
+        QVERIFY(corvane.acquire());
+    const QString reportFile = m_tmp.filePath(QStringLiteral("report%1.txt").arg(m_copies));
+    const Run r = cliOn(home, QStringList{QStringLiteral("import-tables"), old}
+                                  + (toFile ? QStringList{QStringLiteral("--report"), reportFile} : QStringList()));
+    QVERIFY2(r.code == code, qPrintable(r.err));
+    if (code == 4) {
+        QVERIFY2(r.err.contains(QStringLiteral("Corvane이 이 데이터를 사용하고 있어")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(home));
+        return;
+    }
+    if (code == 2) {
+        QVERIFY2(r.err.contains(QStringLiteral("이미 자료가 있는")) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
+        QCOMPARE(memberRows(home), before);
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Backup"))); // not even a safety archive
+        return;
+    }
+    QString report = r.out;
+    if (toFile) {
+        QCOMPARE(r.out, QString());
+        QFile f(reportFile);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        report = QString::fromUtf8(f.readAll());
+    }
+    QVERIFY2(report.contains(QStringLiteral("Gomast"), Qt::CaseInsensitive) && report.contains(QStringLiteral("Visit"), Qt::CaseInsensitive),
+             qPrintable(report));
+    QCOMPARE(report.contains(QStringLiteral("2015-02-30")), badVisit);
+    const QStringList members = memberRows(home);
+    QCOMPARE(members.size(), 2);
+    QVERIFY(members[0].contains(QStringLiteral("Name=김철수")));
+    // The club opens as Corvane opens it and is consistent.
+    const Run check = cliOn(home, {QStringLiteral("check")});
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+}
+
+void TstCli::importTablesOfADamagedFolderLeavesNoClub()
+{
+    const QString old = m_tmp.filePath(QStringLiteral("damaged"));
+    writeOldTables(old);
+    QFile f(old + QStringLiteral("/Visit.DB"));
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() / 2); // cut off in the middle of the records
+    f.close();
+    const QString home = m_tmp.filePath(QStringLiteral("never"));
+    const Run r = cliOn(home, {QStringLiteral("import-tables"), old});
+    QCOMPARE(r.code, 5);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QStringLiteral("Visit"), Qt::CaseInsensitive) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(home));
+    // Nothing is left to keep a second try from making the club.
+    writeOldTables(old);
+    QCOMPARE(cliOn(home, {QStringLiteral("import-tables"), old}).code, 0);
+    QCOMPARE(memberRows(home).size(), 2);
 }
 
 QTEST_MAIN(TstCli)

@@ -1,15 +1,19 @@
 #include "ScriptedPrompter.h"
 #include "MaintenanceFixture.h"
+#include "OldTables.h"
 #include "TestHome.h"
 
 #include "core/Clock.h"
 #include "core/LoginState.h"
 #include "maintenance/Backup.h"
+#include "maintenance/ui/TFrmImportReport.h"
 #include "maintenance/ui/TFrmRestore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +66,7 @@ private slots:
     void passwordIsAsked();
     void entriesShownWithSizes_data();
     void entriesShownWithSizes();
+    void archiveOfOlderTablesShowsTheReport();
 };
 
 void TestRestoreDialog::enterRestoresTheArchive()
@@ -86,6 +91,7 @@ void TestRestoreDialog::enterRestoresTheArchive()
     QCOMPARE(safetyArchives(home), QStringList{QStringLiteral("auto_151014_090607.zip")});
     // The data came back whole: the close duties may run as usual.
     QVERIFY(LoginState::loggedIn());
+    QVERIFY(!dlg.findChild<TFrmImportReport *>()); // a backup of ours imports nothing
 
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
@@ -204,6 +210,34 @@ void TestRestoreDialog::entriesShownWithSizes()
     QCOMPARE(db.size(), 1);
     QCOMPARE(db[0]->text(2).toLongLong(), (QFileInfo(home.dir() + QStringLiteral("Data/corvane.sqlite")).size() + 1023) / 1024);
     QCOMPARE(dlg.AbListView->topLevelItemCount(), 2);
+}
+
+void TestRestoreDialog::archiveOfOlderTablesShowsTheReport()
+{
+    TestHome home;
+    QTemporaryDir old;
+    writeOldTables(old.filePath(QStringLiteral("tables")));
+    // Named as the older program on Windows named its archives.
+    const QString archive = old.filePath(QStringLiteral("OLDCLUB.ZIP"));
+    zipFolder(old.filePath(QStringLiteral("tables")), archive);
+    // File dialogs on Linux match the filter's patterns case by case.
+    const QString filter = TFrmRestore::FileFilter.section(QLatin1Char('('), 1).chopped(1);
+    QVERIFY(QDir(old.path()).entryList(filter.split(QLatin1Char(' ')), QDir::Files | QDir::CaseSensitive).contains(QStringLiteral("OLDCLUB.ZIP")));
+
+    ScriptedPrompter prompter;
+    prompter.answers = {true};
+    TFrmRestore dlg(home.db());
+    dlg.chooseFile = [&] { return archive; };
+    dlg.btnOpen->click();
+
+    QCOMPARE(prompter.shown, (QStringList{Confirm, Done}));
+    QCOMPARE(names(home.db()), (QStringList{QStringLiteral("김철수"), QStringLiteral("이영희")}));
+    QCOMPARE(dlg.AbProgressBar4->value(), dlg.AbProgressBar4->maximum());
+    QCOMPARE(dlg.StatusBar->text(), QStringLiteral("상태 : 자료 불러오기 완료....."));
+    auto *report = dlg.findChild<TFrmImportReport *>();
+    QVERIFY(report && report->isVisible());
+    QVERIFY2(report->memReport->toPlainText().contains(QStringLiteral("Visit"), Qt::CaseInsensitive),
+             qPrintable(report->memReport->toPlainText()));
 }
 
 QTEST_MAIN(TestRestoreDialog)

@@ -22,6 +22,7 @@
 #include "maintenance/ui/TFrmBackup.h"
 #include "maintenance/ui/TFrmDataRebuild.h"
 #include "maintenance/ui/TFrmRestore.h"
+#include "maintenance/ui/TFrmTableImport.h"
 #include "maintenance/ZipcodeImport.h"
 #include "members/MemberCommands.h"
 #include "members/MemberRules.h"
@@ -129,6 +130,14 @@ void registerCommands()
     TFrmMain::setCommand(QStringLiteral("menuRestoreClick"), [](TFrmMain *w) {
         {
             TFrmRestore dlg(Database::current(), w);
+            dlg.exec();
+        }
+        w->ApplyRights();
+    });
+    // The imported club brings its own logins: the menu follows the login's level again.
+    TFrmMain::setCommand(QStringLiteral("menuTableImportClick"), [](TFrmMain *w) {
+        {
+            TFrmTableImport dlg(Database::current(), w);
             dlg.exec();
         }
         w->ApplyRights();

@@ -1,5 +1,7 @@
 #include "TFrmRestore.h"
 
+#include "TFrmImportReport.h"
+
 #include "core/LoginState.h"
 #include "core/Prompter.h"
 #include "maintenance/Backup.h"
@@ -33,6 +35,9 @@ QProgressBar *bar(QWidget *parent, const char *name)
 
 } // namespace
 
+// Archives written on Windows by the older program may carry an upper-case ".ZIP".
+const QString TFrmRestore::FileFilter = QStringLiteral("*.ZIP (*.zip *.ZIP)");
+
 TFrmRestore::TFrmRestore(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmRestore"));
@@ -45,6 +50,7 @@ TFrmRestore::TFrmRestore(Database &db, QWidget *parent) : QDialog(parent), m_db(
     AbProgressBar1 = bar(this, "AbProgressBar1");
     AbProgressBar2 = bar(this, "AbProgressBar2");
     AbProgressBar3 = bar(this, "AbProgressBar3");
+    AbProgressBar4 = bar(this, "AbProgressBar4");
     AbListView = new QTreeWidget(this);
     AbListView->setObjectName(QStringLiteral("AbListView"));
     AbListView->setHeaderLabels({QStringLiteral("파일명"), QStringLiteral("압축크기(KB)"), QStringLiteral("원본크기(KB)")});
@@ -69,21 +75,24 @@ TFrmRestore::TFrmRestore(Database &db, QWidget *parent) : QDialog(parent), m_db(
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::reject);
 
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, windowTitle(), Backup::folder(m_db), QStringLiteral("*.ZIP (*.zip)"));
+        return QFileDialog::getOpenFileName(this, windowTitle(), Backup::folder(m_db), FileFilter);
     };
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("파일 경로"), dspFilePath);
-    form->addRow(QStringLiteral("압축 진행"), AbProgressBar1);
-    form->addRow(QStringLiteral("저장 진행"), AbProgressBar2);
-    form->addRow(QStringLiteral("풀기 진행"), AbProgressBar3);
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("파일 경로"), dspFilePath);
+    m_form->addRow(QStringLiteral("압축 진행"), AbProgressBar1);
+    m_form->addRow(QStringLiteral("저장 진행"), AbProgressBar2);
+    m_form->addRow(QStringLiteral("풀기 진행"), AbProgressBar3);
+    // Only an archive of older table files needs this row.
+    m_form->addRow(QStringLiteral("가져오기 진행"), AbProgressBar4);
+    m_form->setRowVisible(AbProgressBar4, false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(lblNote);
     buttons->addStretch();
     buttons->addWidget(btnOpen);
     buttons->addWidget(btnQuit);
     auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
+    lay->addLayout(m_form);
     lay->addWidget(AbListView, 1);
     lay->addLayout(buttons);
     lay->addWidget(StatusBar);
@@ -134,6 +143,17 @@ void TFrmRestore::btnOpenClick()
         write(p);
     };
     options.unpackProgress = follow(AbProgressBar3);
+    options.importProgress = [this, started = false](const QString &table, int done, int total) mutable {
+        if (!started) {
+            started = true;
+            m_form->setRowVisible(AbProgressBar4, true);
+            setStatus(QStringLiteral("상태 : 기존 자료 가져오는 중....."));
+        }
+        AbProgressBar4->setRange(0, qMax(total, 1));
+        AbProgressBar4->setValue(total > 0 ? done : 1);
+        AbProgressBar4->setFormat(table + QStringLiteral(" %p%"));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 
     btnOpen->setEnabled(false); // stays off until the dialog is opened again
     btnQuit->setEnabled(false);
@@ -147,6 +167,8 @@ void TFrmRestore::btnOpenClick()
     if (result.ok()) {
         setStatus(QStringLiteral("상태 : 자료 불러오기 완료....."));
         prompter.info(QStringLiteral("불러오기가 완료되었습니다."));
+        if (!result.importReport.isEmpty())
+            TFrmImportReport::showOver(result.importReport, this);
         return;
     }
     // The store may hold data this release cannot use: the close duties must not write to it.

@@ -4,6 +4,7 @@
 #include <functional>
 
 class Database;
+class QFormLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -20,6 +21,7 @@ public:
     QProgressBar *AbProgressBar1; // the safety archive being compressed
     QProgressBar *AbProgressBar2; // the safety archive being written
     QProgressBar *AbProgressBar3; // the chosen archive being unpacked
+    QProgressBar *AbProgressBar4; // older table files of the archive being imported
     QTreeWidget *AbListView;
     QPushButton *btnOpen;
     QPushButton *btnQuit;
@@ -28,6 +30,8 @@ public:
 
     // Picks the archive; an empty name cancels. The file dialog unless replaced.
     std::function<QString()> chooseFile;
+    // Backups and archives of older table files alike, named in either letter case.
+    static const QString FileFilter;
 
     void btnOpenClick();
 
@@ -36,4 +40,5 @@ private:
     void showEntries(const QString &archive);
 
     Database &m_db;
+    QFormLayout *m_form;
 };
