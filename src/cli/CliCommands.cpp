@@ -296,23 +296,6 @@ int writeImportReport(const Args &a, const QString &text)
     return Exit::Ok;
 }
 
-bool hasRemarks(const TableImport::Report &r)
-{
-    if (!r.checkFindings.isEmpty())
-        return true;
-    for (const TableImport::TableReport &t : r.tables)
-        if (!t.refused.isEmpty())
-            return true;
-    return false;
-}
-
-// The restore hands back the report as text only: these are its headings of left-out rows and
-// of check findings.
-bool reportHasRemarks(const QString &text)
-{
-    return text.contains(QStringLiteral("옮기지 않은 레코드")) || text.contains(QStringLiteral("점검 (고치지 않았습니다"));
-}
-
 // Progress over the folder's tables, each table an equal share of the line.
 std::function<void(const QString &, int, int)> importProgress(CliOutput::Progress &progress, const QString &folder)
 {
@@ -373,7 +356,7 @@ int importNewClub(const Args &a, const QString &folder)
         }
     }
     const int written = writeImportReport(a, r.text());
-    return written ? written : hasRemarks(r) ? Exit::Findings : Exit::Ok;
+    return written ? written : r.hasRemarks() ? Exit::Findings : Exit::Ok;
 }
 
 int importTables(const Args &a)
@@ -404,7 +387,7 @@ int importTables(const Args &a)
     if (!r.ok())
         return CliOutput::failure(Exit::Failed, r.message, QStringLiteral("the import failed; the data is as it was"));
     const int written = writeImportReport(a, r.importReport);
-    return written ? written : reportHasRemarks(r.importReport) ? Exit::Findings : Exit::Ok;
+    return written ? written : r.importRemarks ? Exit::Findings : Exit::Ok;
 }
 
 int report(const Args &a)

@@ -410,6 +410,7 @@ Result run(Database &db, const QString &archive, const Options &options)
             return fail(Status::DataRejected, ImportFailedText, imported.error + QStringLiteral("\r\r") + NotRestoredText);
         Result r = checkAndSwap(db, built, stem, dataDir, safety.archive);
         r.importReport = imported.text();
+        r.importRemarks = imported.hasRemarks();
         return r;
     }
     return checkAndSwap(db, unpacked, stem, dataDir, safety.archive);
@@ -437,6 +438,7 @@ Result importFolder(Database &db, const QString &folder, const Options &options)
                       safety.archive);
     Result r = checkAndSwap(db, built, stem, dataDir, safety.archive);
     r.importReport = imported.text();
+    r.importRemarks = imported.hasRemarks();
     return r;
 }
 

@@ -36,6 +36,7 @@ struct Result {
     QString message;       // Korean headline, the reason under it; empty when Done
     QString safetyArchive; // the auto_ archive, once written
     QString importReport;  // when the archive held older table files: TableImport's report
+    bool importRemarks = false; // that report lists left-out rows or check findings
     bool ok() const { return status == Status::Done; }
 };
 

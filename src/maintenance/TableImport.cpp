@@ -358,6 +358,16 @@ Report createClub(const QString &folder, const QString &databaseFile, const Prog
     return report;
 }
 
+bool Report::hasRemarks() const
+{
+    if (!checkFindings.isEmpty())
+        return true;
+    for (const TableReport &t : tables)
+        if (!t.refused.isEmpty())
+            return true;
+    return false;
+}
+
 QString Report::text() const
 {
     QStringList out;

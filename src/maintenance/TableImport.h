@@ -32,6 +32,7 @@ struct Report {
     QStringList checkFindings;   // member totals and lockers against the rows, as imported
     QStringList loginNotes;      // what became of the old logins
     QString text() const;        // the whole report for a screen or a file, Korean
+    bool hasRemarks() const;     // rows left out or check findings: someone should read it
 };
 
 struct Progress {
