@@ -98,6 +98,51 @@ QString findBeside(const QString &path, const QString &suffix)
     return {};
 }
 
+// Text of the record: most of it is plain ASCII, which needs no code page conversion.
+QString decodeText(const char *p, int len, bool *ok)
+{
+    for (int i = 0; i < len; ++i)
+        if (quint8(p[i]) >= 0x80)
+            return Cp949::decode(QByteArray(p, len), ok);
+    *ok = true;
+    return QString::fromLatin1(p, len);
+}
+
+void putDigits(QChar *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        out[i] = QLatin1Char(char('0' + value % 10));
+}
+
+// "yyyy-MM-dd" as QDate::toString writes it, by hand: it is asked for on every date field.
+QString dateText(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString out(10, QLatin1Char('-'));
+    putDigits(out.data(), y, 4);
+    putDigits(out.data() + 5, m, 2);
+    putDigits(out.data() + 8, d, 2);
+    return out;
+}
+
+// "hh:mm:ss" of milliseconds since midnight; empty when it is no time of day.
+QString timeText(int ms)
+{
+    if (ms < 0 || ms >= 86400000)
+        return QString();
+    const int s = ms / 1000;
+    QString out(8, QLatin1Char(':'));
+    putDigits(out.data(), s / 3600, 2);
+    putDigits(out.data() + 3, s / 60 % 60, 2);
+    putDigits(out.data() + 6, s % 60, 2);
+    return out;
+}
+
 } // namespace
 
 ParadoxFile::ParadoxFile() = default;
@@ -298,8 +343,20 @@ QVariant ParadoxFile::blobValue(const Field &field, const char *p, bool &ok)
 bool ParadoxFile::record(int index, QVariantMap &values)
 {
     values.clear();
+    QVariantList list;
+    if (!record(index, list))
+        return false;
+    for (int i = 0; i < m_fields.size(); ++i)
+        values.insert(m_fields[i].name, list[i]);
+    return true;
+}
+
+bool ParadoxFile::record(int index, QVariantList &values)
+{
+    values.clear();
     if (index < 0 || index >= m_offsets.size())
         return fail(QStringLiteral("레코드 %1이 없습니다.").arg(index + 1));
+    values.reserve(m_fields.size());
     const char *p = m_data.constData() + m_offsets[index];
     for (const Field &f : m_fields) {
         QVariant v;
@@ -314,7 +371,7 @@ bool ParadoxFile::record(int index, QVariantMap &values)
             const int len = int(qstrnlen(at, uint(f.size)));
             if (len > 0) {
                 bool ok = false;
-                const QString s = Cp949::decode(QByteArray(at, len), &ok);
+                const QString s = decodeText(at, len, &ok);
                 if (!ok)
                     return fail(QStringLiteral("필드 %1의 글자가 한글 코드(CP949)가 아닙니다. 코드 페이지가 다른 파일입니다.").arg(f.name));
                 v = s;
@@ -331,13 +388,12 @@ bool ParadoxFile::record(int index, QVariantMap &values)
                 break;
             case ParadoxFile::Date: {
                 const qint64 days = qint32(quint32(be(at, 4) ^ 0x80000000u));
-                const QDate date = QDate::fromJulianDay(days + DayOffset);
-                v = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+                v = dateText(QDate::fromJulianDay(days + DayOffset));
                 break;
             }
             case ParadoxFile::Time: {
                 const int ms = qint32(quint32(be(at, 4) ^ 0x80000000u));
-                v = QTime::fromMSecsSinceStartOfDay(ms).toString(QStringLiteral("hh:mm:ss"));
+                v = timeText(ms);
                 break;
             }
             case ParadoxFile::Timestamp: {
@@ -346,9 +402,7 @@ bool ParadoxFile::record(int index, QVariantMap &values)
                     break;
                 const qint64 days = qint64(ms / 86400000.0);
                 const QDate date = QDate::fromJulianDay(days + DayOffset);
-                const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms - double(days) * 86400000.0));
-                v = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                        + time.toString(QStringLiteral("hh:mm:ss"))
+                v = date.isValid() ? dateText(date) + QLatin1Char(' ') + timeText(int(ms - double(days) * 86400000.0))
                                    : QString();
                 break;
             }
@@ -363,7 +417,7 @@ bool ParadoxFile::record(int index, QVariantMap &values)
                 break;
             }
         }
-        values.insert(f.name, v);
+        values.append(std::move(v));
     }
     return true;
 }

@@ -48,6 +48,8 @@ public:
 
     // Record index (0-based) by field name; false with error() set when it cannot be read.
     bool record(int index, QVariantMap &values);
+    // The same values in the order of fields().
+    bool record(int index, QVariantList &values);
 
 private:
     bool fail(const QString &reason);
