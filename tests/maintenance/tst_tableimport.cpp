@@ -236,6 +236,47 @@ private slots:
         QCOMPARE(home.db().scalar(QStringLiteral("SELECT OutPay FROM Gomast WHERE Gono='A001'")).toDouble(), 50000.0);
     }
 
+    // The spellings of dates and months older data holds; one that is none refuses its row.
+    void dateSpellings_data()
+    {
+        QTest::addColumn<QString>("inDate");
+        QTest::addColumn<QString>("inMonth");
+        QTest::addColumn<QString>("stored"); // InDate|InMonth, empty: refused
+        QTest::newRow("slashes") << "2020/01/08" << "2020/01" << "2020-01-08|2020-01";
+        QTest::newRow("dots") << "2020.01.08" << "2020.01" << "2020-01-08|2020-01";
+        QTest::newRow("plain digits") << "20200108" << "202001" << "2020-01-08|2020-01";
+        QTest::newRow("spaces around") << " 20200108 " << "2020-01 " << "2020-01-08|2020-01";
+        QTest::newRow("one separator") << "2020-0108" << "2020-01" << "";
+        QTest::newRow("other separator") << "202001-08" << "2020-01" << "";
+        QTest::newRow("mixed separators") << "2020-01/08" << "2020-01" << "";
+        QTest::newRow("one digit month") << "2020-1-08" << "2020-01" << "";
+        QTest::newRow("trailing letter") << "20200108x" << "2020-01" << "";
+        QTest::newRow("day 31 of April") << "2020-04-31" << "2020-04" << "";
+        QTest::newRow("leap day") << "2020-02-29" << "2020-02" << "2020-02-29|2020-02";
+        QTest::newRow("no leap day") << "2021-02-29" << "2021-02" << "";
+        QTest::newRow("month zero") << "2020-01-08" << "2020-00" << "";
+        QTest::newRow("month with day") << "2020-01-08" << "2020-01-08" << "";
+        QTest::newRow("month other separator") << "2020-01-08" << "2020_01" << "";
+    }
+
+    void dateSpellings()
+    {
+        QFETCH(QString, inDate);
+        QFETCH(QString, inMonth);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        QCOMPARE(ParadoxFixture::writeSchemaTable(dir.path(), QStringLiteral("Visit"),
+                 {row({{"No", 1}, {"Gono", "A001"}, {"InDate", inDate}, {"InMonth", inMonth}})}),
+                 QString());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(report.tables[0].written, stored.isEmpty() ? 0 : 1);
+        QCOMPARE(report.tables[0].refused.size(), stored.isEmpty() ? 1 : 0);
+        if (!stored.isEmpty())
+            QCOMPARE(home.db().scalar(QStringLiteral("SELECT InDate || '|' || InMonth FROM Visit")).toString(), stored);
+    }
+
     // A bad row is left out and listed; the rest of its table comes in.
     void refusesBadRows()
     {
