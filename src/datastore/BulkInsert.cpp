@@ -29,3 +29,13 @@ bool BulkInsert::add(const QVariantList &values)
     m_error = m_query.lastError().text();
     return false;
 }
+
+bool BulkInsert::addFitted(const QVariantList &values)
+{
+    for (int i = 0; i < values.size() && i < m_fields.size(); ++i)
+        m_query.bindValue(i, values[i]);
+    if (m_query.exec())
+        return true;
+    m_error = m_query.lastError().text();
+    return false;
+}

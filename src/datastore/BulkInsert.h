@@ -15,6 +15,7 @@ class BulkInsert
 public:
     BulkInsert(Database &db, const QString &table, const QStringList &fields);
     bool add(const QVariantList &values); // in the order of fields
+    bool addFitted(const QVariantList &values); // the same, every text already cut to its width
     QString lastError() const { return m_error; }
 
 private:

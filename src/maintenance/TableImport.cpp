@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <QVariantList>
 
 #include <memory>
 #include <vector>
@@ -75,25 +76,51 @@ bool fileTypeFits(FieldType type, int px)
     return false;
 }
 
-// "YYYY-MM-DD" from the spellings older data holds; empty QString when it is no date.
+// "YYYY-MM-DD" (or "YYYY-MM") from the spellings older data holds: digits with "-", "/" or "."
+// between the parts, the same separator both times, or none; empty QString when it is no date.
 QString normalDate(const QString &text, bool month)
 {
-    static const QRegularExpression full(QStringLiteral("^(\\d{4})[-/.]?(\\d{2})[-/.]?(\\d{2})$"));
-    static const QRegularExpression ym(QStringLiteral("^(\\d{4})[-/.]?(\\d{2})$"));
-    const auto m = (month ? ym : full).match(text);
-    if (!m.hasMatch())
+    const qsizetype n = text.size();
+    auto digits = [&](qsizetype at, int count, int &value) {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (at + i >= n)
+                return false;
+            const char16_t c = text[at + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    auto isSep = [](char16_t c) { return c == u'-' || c == u'/' || c == u'.'; };
+    int y = 0, mo = 0, d = 0;
+    if (!digits(0, 4, y))
         return {};
+    qsizetype at = 4;
+    char16_t sep = 0;
+    if (at < n && isSep(text[at].unicode()))
+        sep = text[at++].unicode();
+    if (!digits(at, 2, mo))
+        return {};
+    at += 2;
+    if (month) {
+        if (at != n || mo < 1 || mo > 12)
+            return {};
+        return QStringLiteral("%1-%2").arg(y, 4, 10, QLatin1Char('0')).arg(mo, 2, 10, QLatin1Char('0'));
+    }
     // The separators must agree: "2020-0101" is a typing slip, not a date.
-    const QString seps = QString(text).remove(QRegularExpression(QStringLiteral("\\d")));
-    if (seps.size() == 2 && seps[0] != seps[1])
+    if (at < n && isSep(text[at].unicode())) {
+        if (text[at].unicode() != sep)
+            return {};
+        ++at;
+    } else if (sep) {
         return {};
-    if (!month && seps.size() == 1)
+    }
+    if (!digits(at, 2, d) || at + 2 != n)
         return {};
-    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt();
-    if (month)
-        return mo >= 1 && mo <= 12 ? QStringLiteral("%1-%2").arg(y, 4, 10, QLatin1Char('0')).arg(mo, 2, 10, QLatin1Char('0')) : QString();
-    const QDate d(y, mo, m.captured(3).toInt());
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QDate date(y, mo, d);
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 struct Source {
@@ -152,12 +179,43 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
         columns << sf.name;
     BulkInsert insert(db, t.name, columns);
 
+    // What each column takes, worked out once for the table rather than per record.
+    enum class Kind { Plain, Date, Month };
+    struct Column {
+        const Schema::Field *field = nullptr;
+        int source = -1;  // position in the file's records; -1: added later, filled by default
+        QVariant fallback; // the default, already fitted
+        Kind kind = Kind::Plain;
+        bool cut = false;  // text that may be wider than the field
+    };
+    QHash<QString, int> filePosition;
+    for (int i = 0; i < file.fields().size(); ++i)
+        filePosition.insert(file.fields()[i].name, i);
+    std::vector<Column> plan;
+    plan.reserve(t.fields.size());
+    for (const Schema::Field &sf : t.fields) {
+        Column c;
+        c.field = &sf;
+        if (s.names.contains(sf.name))
+            c.source = filePosition.value(s.names.value(sf.name), -1);
+        else
+            c.fallback = Schema::fit(sf, laterDefault(t.name, sf.name));
+        c.kind = MonthFields.contains(sf.name, Qt::CaseInsensitive) ? Kind::Month
+            : DateFields.contains(sf.name, Qt::CaseInsensitive)    ? Kind::Date
+                                                                     : Kind::Plain;
+        // Text of the file's own width in CP949 bytes always fits a field at least as wide.
+        c.cut = sf.type == FieldType::Alpha
+            && (c.source < 0 || c.kind != Kind::Plain || file.fields()[c.source].type != ParadoxFile::Alpha
+                || file.fields()[c.source].size > sf.size);
+        plan.push_back(c);
+    }
+
     // Keys: the autoinc surrogate and the primary key, whichever the table has.
-    QStringList keys;
-    for (const Schema::Field &sf : t.fields)
-        if (sf.type == FieldType::AutoInc || sf.name == t.primaryKey)
-            keys << sf.name;
-    QHash<QString, QSet<QString>> seen;
+    QList<int> keys;
+    for (int k = 0; k < t.fields.size(); ++k)
+        if (t.fields[k].type == FieldType::AutoInc || t.fields[k].name == t.primaryKey)
+            keys << k;
+    QList<QSet<QString>> seen(keys.size());
 
     struct Row {
         QVariantList values;
@@ -166,38 +224,38 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
     };
     QList<Row> loginRows;
     const int step = qMax(1, r.read / 100);
+    QVariantList rec;
     for (int i = 0; i < r.read; ++i) {
         if (progress.table && i % step == 0)
             progress.table(t.name, i, r.read);
-        QVariantMap rec;
         if (!file.record(i, rec))
             return QStringLiteral("레코드 %1: %2").arg(i + 1).arg(file.error());
         QVariantList values;
+        values.reserve(qsizetype(plan.size()));
         QString refusal;
-        for (const Schema::Field &sf : t.fields) {
-            QVariant v = s.names.contains(sf.name) ? rec.value(s.names.value(sf.name)) : laterDefault(t.name, sf.name);
-            const bool month = MonthFields.contains(sf.name, Qt::CaseInsensitive);
-            if (refusal.isEmpty() && (month || DateFields.contains(sf.name, Qt::CaseInsensitive)) && !v.isNull()) {
+        for (const Column &c : plan) {
+            QVariant v = c.source >= 0 ? rec[c.source] : c.fallback;
+            if (refusal.isEmpty() && c.kind != Kind::Plain && !v.isNull()) {
                 const QString text = v.toString().trimmed();
                 if (!text.isEmpty()) {
-                    const QString date = normalDate(text, month);
+                    const QString date = normalDate(text, c.kind == Kind::Month);
                     if (date.isEmpty())
-                        refusal = QStringLiteral("레코드 %1: 필드 %2: 날짜가 아님 (%3)").arg(i + 1).arg(sf.name, text);
+                        refusal = QStringLiteral("레코드 %1: 필드 %2: 날짜가 아님 (%3)").arg(i + 1).arg(c.field->name, text);
                     v = date;
                 }
             }
-            if (sf.type == FieldType::Logical && !v.isNull())
+            if (c.field->type == FieldType::Logical && !v.isNull())
                 v = v.toInt() ? 1 : 0;
-            values << Schema::fit(sf, v);
+            values.append(c.cut ? Schema::fit(*c.field, v) : std::move(v));
         }
         for (int k = 0; refusal.isEmpty() && k < keys.size(); ++k) {
-            const QVariant key = values[columns.indexOf(keys[k])];
+            const QVariant &key = values[keys[k]];
             if (key.isNull())
                 continue;
-            QSet<QString> &set = seen[keys[k]];
+            QSet<QString> &set = seen[k];
             const QString text = keyText(key);
             if (set.contains(text))
-                refusal = QStringLiteral("레코드 %1: 필드 %2: 키 %3가 앞 레코드와 겹침").arg(i + 1).arg(keys[k], key.toString());
+                refusal = QStringLiteral("레코드 %1: 필드 %2: 키 %3가 앞 레코드와 겹침").arg(i + 1).arg(t.fields[keys[k]].name, key.toString());
             set.insert(text);
         }
         if (!refusal.isEmpty()) {
@@ -208,7 +266,7 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
             loginRows.append({values, values[0].toInt(), i + 1});
             continue;
         }
-        if (!insert.add(values))
+        if (!insert.addFitted(values))
             return QStringLiteral("레코드 %1: %2").arg(i + 1).arg(insert.lastError());
         ++r.written;
     }
@@ -268,7 +326,11 @@ bool isEmptyClub(Database &db)
     return true;
 }
 
-Report importInto(Database &db, const QString &folder, const Progress &progress)
+namespace {
+
+// freshStore: the store was made for this import and is in no one's use; its secondary indexes
+// are built once after a table's rows rather than kept up row by row.
+Report importTables(Database &db, const QString &folder, const Progress &progress, bool freshStore)
 {
     Report report;
     const QStringList files = tableFiles(folder);
@@ -310,7 +372,21 @@ Report importInto(Database &db, const QString &folder, const Progress &progress)
         TableReport r;
         r.file = QFileInfo(s.path).fileName();
         r.table = s.table->name;
-        if (const QString e = importTable(db, s, r, report, progress); !e.isEmpty()) {
+        const Schema::Table &t = *s.table;
+        if (freshStore)
+            for (const Schema::Index &index : t.indexes)
+                if (!db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(t.sqlIndexName(index)))) {
+                    report.error = db.lastError();
+                    return report;
+                }
+        QString e = importTable(db, s, r, report, progress);
+        if (e.isEmpty() && freshStore)
+            for (const QString &sql : Schema::createIndexSql(t))
+                if (!db.exec(sql)) {
+                    e = db.lastError();
+                    break;
+                }
+        if (!e.isEmpty()) {
             report.error = QStringLiteral("%1: %2").arg(r.file, e);
             report.loginNotes.clear();
             return report; // the transaction rolls back
@@ -331,6 +407,13 @@ Report importInto(Database &db, const QString &folder, const Progress &progress)
     return report;
 }
 
+} // namespace
+
+Report importInto(Database &db, const QString &folder, const Progress &progress)
+{
+    return importTables(db, folder, progress, false);
+}
+
 Report createClub(const QString &folder, const QString &databaseFile, const Progress &progress)
 {
     Report report;
@@ -346,8 +429,10 @@ Report createClub(const QString &folder, const QString &databaseFile, const Prog
             const SchemaSetup::Outcome made = SchemaSetup::prepare(db);
             if (!made.ok)
                 report.error = made.fatalMessage;
+            else if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536"))) // KiB: the club's pages stay in memory
+                report.error = db.lastError();
             else
-                report = importInto(db, folder, progress);
+                report = importTables(db, folder, progress, true);
         }
         db.close();
     }
