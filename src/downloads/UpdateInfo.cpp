@@ -102,6 +102,9 @@ QString UpdateInfo::checkName(const QString &name)
             return UpdateTexts::outside(name);
         if (part.isEmpty())
             return UpdateTexts::outside(name);
+        // Windows drops trailing dots and spaces from a name: ".. " would climb out there.
+        if (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' ')))
+            return UpdateTexts::outside(name);
     }
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)

@@ -71,6 +71,9 @@ private slots:
         QTest::newRow("parent-inside") << (head + fileSection(1, "lib/../../x")) << outside << out;
         QTest::newRow("backslash") << (head + fileSection(1, "..\\corvane.exe")) << outside << out;
         QTest::newRow("drive") << (head + fileSection(1, "C:corvane.exe")) << outside << out;
+        QTest::newRow("parent-with-space") << (head + fileSection(1, ".. /corvane.exe")) << outside << out;
+        QTest::newRow("dots-only") << (head + fileSection(1, "lib/.../x")) << outside << out;
+        QTest::newRow("trailing-dot") << (head + fileSection(1, "corvane.exe.")) << outside << out;
         QTest::newRow("second-file") << (head + fileSection(1, "a") + fileSection(2, "sub//x")) << outside << out;
 
         QTest::newRow("same-version") << QByteArray(head + fileSection(1, "a")).replace("12", "11") << old << QStringLiteral("현재 버전 11, 서버 버전 11");

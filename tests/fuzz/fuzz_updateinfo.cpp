@@ -11,7 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::require(parsed.info.version > 100);
         for (const UpdateFile &f : parsed.info.files) {
             Fuzz::require(UpdateInfo::checkName(f.name).isEmpty());
-            Fuzz::require(!f.name.contains(QLatin1String("..")) && !f.name.startsWith(QLatin1Char('/')));
+            Fuzz::require(!f.name.startsWith(QLatin1Char('/')));
+            // No part that is, or that Windows turns into, "." or ".." ("..oc" is a plain name).
+            for (QString part : f.name.split(QLatin1Char('/'))) {
+                while (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' ')))
+                    part.chop(1);
+                Fuzz::require(!part.isEmpty());
+            }
         }
     }
     return 0;
