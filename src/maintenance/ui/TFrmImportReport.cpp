@@ -21,7 +21,8 @@ TFrmImportReport::TFrmImportReport(const QString &report, QWidget *parent) : QDi
     memReport = new QPlainTextEdit(this);
     memReport->setObjectName(QStringLiteral("memReport"));
     memReport->setReadOnly(true);
-    memReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The list of tables the folder lacks is one long line: wrap it into view.
+    memReport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memReport->setPlainText(report);
     btnSave = new QPushButton(QStringLiteral("보고서 저장"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
