@@ -1,4 +1,5 @@
 // The backup dialogs by keyboard and the reminder that offers the automatic backup at close.
+#include "MaintenanceFixture.h"
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
@@ -37,21 +38,6 @@ QStringList protectedEntries(const QString &archive)
              archive});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
-QStringList listed(QTreeWidget *view)
-{
-    QStringList out;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        out << view->topLevelItem(i)->text(0);
-    return out;
 }
 
 } // namespace

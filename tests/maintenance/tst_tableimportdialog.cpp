@@ -27,21 +27,6 @@ const QDateTime Moment(QDate(2015, 10, 14), QTime(9, 5, 7));
 const QString Confirm = QStringLiteral("기존 자료를 가져와 새 자료를 만듭니다.\r\r가져오시겠습니까?");
 const QString Done = QStringLiteral("기존 자료 가져오기가 완료되었습니다.");
 
-void showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
-QStringList listed(QTreeWidget *view)
-{
-    QStringList out;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        out << view->topLevelItem(i)->text(0);
-    return out;
-}
-
 int safetyArchives(TestHome &home)
 {
     return int(QDir(home.dir() + QStringLiteral("Backup")).entryList({QStringLiteral("auto_*.zip")}, QDir::Files).size());
