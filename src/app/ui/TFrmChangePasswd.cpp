@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrmChangePasswd::TFrmChangePasswd(const QString &typedName, const QString &currentPassword, QWidget *parent)
     : QDialog(parent), m_name(typedName), m_current(currentPassword)
@@ -24,28 +23,22 @@ TFrmChangePasswd::TFrmChangePasswd(const QString &typedName, const QString &curr
     m_pw1 = passwordBox(this, QStringLiteral("edtPw1"));
     m_pw2 = passwordBox(this, QStringLiteral("edtPw2"));
 
-    const ApplyCancel buttons = ApplyCancel::create(this);
+    auto *form = new QFormLayout;
+    form->addRow(note);
+    form->addRow(QStringLiteral("새 비밀번호"), m_pw1);
+    form->addRow(QStringLiteral("확인"), m_pw2);
+    const ApplyCancel buttons = ApplyCancel::entryForm(this, form, {m_pw1, m_pw2});
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("새 비밀번호"), m_pw1);
-    form->addRow(QStringLiteral("확인"), m_pw2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(note);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-
     // Enter in the second box confirms, as Enter in the login's password box logs in.
-    auto *keys = new EntryKeys({m_pw1, m_pw2}, m_ok, this);
-    keys->setEnterHook([this](QWidget *field) {
+    buttons.keys->setEnterHook([this](QWidget *field) {
         if (field != m_pw2)
             return false;
         btnOkClick();
         return true;
     });
     connect(m_ok, &QPushButton::clicked, this, &TFrmChangePasswd::btnOkClick);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmChangePasswd::showEvent(QShowEvent *event)

@@ -2,7 +2,6 @@
 
 #include "PasswordBox.h"
 #include "core/ui/ApplyCancel.h"
-#include "core/ui/EntryKeys.h"
 #include "core/ui/FieldLimit.h"
 
 #include "core/LoginState.h"
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rights, QWidget *parent)
     : QDialog(parent), m_row(row)
@@ -38,22 +36,15 @@ TFrmUserInput::TFrmUserInput(const Logins::Row &row, const Logins::Decision &rig
     m_pw1 = passwordBox(this, QStringLiteral("edtPw1"));
     m_pw2 = passwordBox(this, QStringLiteral("edtPw2"));
 
-    const ApplyCancel buttons = ApplyCancel::create(this);
-    m_ok = buttons.ok;
-    m_cancel = buttons.cancel;
-
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("성명"), m_name);
     form->addRow(QStringLiteral("사용권한"), m_level);
     form->addRow(QStringLiteral("비밀번호"), m_pw1);
     form->addRow(QStringLiteral("확인"), m_pw2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-
-    new EntryKeys({m_name, m_level, m_pw1, m_pw2}, m_ok, this);
+    const ApplyCancel buttons = ApplyCancel::entryForm(this, form, {m_name, m_level, m_pw1, m_pw2});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &QPushButton::clicked, this, &TFrmUserInput::btnOkClick);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmUserInput::showEvent(QShowEvent *event)

@@ -31,7 +31,7 @@ ApplyCancel ApplyCancel::entryForm(QDialog *dialog, QLayout *form, const QList<Q
     auto *layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addLayout(b.row);
-    new EntryKeys(fields, b.ok, dialog);
+    b.keys = new EntryKeys(fields, b.ok, dialog);
     QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
 }

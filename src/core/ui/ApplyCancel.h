@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class EntryKeys;
 class QDialog;
 class QHBoxLayout;
 class QLayout;
@@ -15,6 +16,7 @@ struct ApplyCancel {
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
     QHBoxLayout *row = nullptr;
+    EntryKeys *keys = nullptr; // entryForm only
 
     // The confirm button is the dialog's default: Enter on it, or on a box that lets Enter
     // through, confirms. Enter on a focused "취소" cancels.
