@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "Dialect.h"
+
 #include "schema/Schema.h"
 
 #include <QFileInfo>
@@ -58,10 +60,36 @@ Database &Database::current()
 bool Database::hasCurrent() { return currentDb() != nullptr; }
 void Database::setCurrent(Database *db) { currentDb() = db; }
 
+const Dialect &Database::dialect() const
+{
+    static const std::unique_ptr<Dialect> fallback = Dialect::make(StoreAddress::Engine::SQLite);
+    return m_dialect ? *m_dialect : *fallback;
+}
+
 bool Database::open(const QString &file, bool checkFirst)
 {
+    return open(StoreAddress::sqliteFile(file), checkFirst);
+}
+
+bool Database::open(const StoreAddress &address, bool checkFirst)
+{
     close();
-    m_file = file;
+    m_address = address;
+    m_file = address.isPostgres() ? QString() : address.file;
+    m_dialect = Dialect::make(address.engine);
+    if (address.isPostgres())
+        return openPostgres();
+    return openSqlite(address.file, checkFirst);
+}
+
+bool Database::openPostgres()
+{
+    noteFailure(Failure::Other, QStringLiteral("PostgreSQL store not available in this build"));
+    return false;
+}
+
+bool Database::openSqlite(const QString &file, bool checkFirst)
+{
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         m_lastError = QStringLiteral("볼랜드 데이터 베이스 엔진를 설치하세요.");
         m_failure = Failure::Other;
@@ -358,6 +386,85 @@ QStringList Database::columns(const QString &table)
     return out;
 }
 
+QSqlQuery Database::prepare(const QString &sql)
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(dialect().forwardOnlySelects());
+    if (!q.prepare(dialect().translate(sql)))
+        noteError(q.lastError());
+    return q;
+}
+
+bool Database::lockRows(const QString &table, const QString &where, const QVariantList &params)
+{
+    const QString sql = dialect().lockRowsSql(table, where);
+    if (sql.isEmpty())
+        return true;
+    QSqlQuery q = select(sql, params);
+    return q.isActive();
+}
+
+bool Database::lockKey(const QString &key)
+{
+    const QString sql = dialect().lockKeySql();
+    if (sql.isEmpty())
+        return true;
+    QSqlQuery q = select(sql, {key});
+    return q.isActive();
+}
+
+bool Database::lockTables(const QStringList &tables, bool exclusive)
+{
+    const QString sql = dialect().lockTablesSql(tables, exclusive);
+    return sql.isEmpty() || exec(sql);
+}
+
+int Database::schemaVersion()
+{
+    return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+bool Database::setSchemaVersion(int version)
+{
+    return exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
+QStringList Database::integrityProblems()
+{
+    QStringList out;
+    QSqlQuery q = select(QStringLiteral("PRAGMA integrity_check"));
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            out << line;
+    }
+    if (!q.isActive())
+        out << m_engineText;
+    return out;
+}
+
+bool Database::reindex(const QString &table)
+{
+    const Schema::Table *def = Schema::table(table);
+    return exec(QStringLiteral("REINDEX \"%1\"").arg(def ? def->name : table));
+}
+
+bool Database::compact()
+{
+    return m_depth == 0 && exec(QStringLiteral("VACUUM"));
+}
+
+bool Database::afterExplicitKeys(const QString &table)
+{
+    const Schema::Table *def = Schema::table(table);
+    if (!def)
+        return true;
+    for (const QString &sql : dialect().afterExplicitKeys(*def))
+        if (!exec(sql))
+            return false;
+    return true;
+}
+
 bool Database::begin()
 {
     if (m_depth == 0) {
@@ -438,6 +545,7 @@ QString DataText::headline(Database::Failure failure)
     case Database::Failure::DiskFull: return DiskFull;
     case Database::Failure::ReadOnly: return ReadOnly;
     case Database::Failure::Damaged: return Damaged;
+    case Database::Failure::Offline: return Offline;
     default: return Failed;
     }
 }

@@ -7,9 +7,17 @@
 #include <QVariantMap>
 #include <QVector>
 
-// The one connection to corvane.sqlite. Every command that writes runs inside a Transaction;
-// a commit returns only when the change is in corvane.sqlite itself (rollback journal,
-// synchronous=FULL), so a copy of that one file taken at any moment holds every finished command.
+#include "StoreAddress.h"
+
+#include <memory>
+
+class Dialect;
+
+// The one connection to the club's tables: corvane.sqlite, or a PostgreSQL database shared by
+// several desks. Every command that writes runs inside a Transaction; on SQLite a commit returns
+// only when the change is in corvane.sqlite itself (rollback journal, synchronous=FULL), so a
+// copy of that one file taken at any moment holds every finished command. Statements are written
+// once, as SQLite reads them; the dialect turns them into the server's form.
 class Database
 {
 public:
@@ -27,6 +35,11 @@ public:
     // that is not one, nor (checkFirst) to one that fails the quick check, nor to one it may
     // only read.
     bool open(const QString &file, bool checkFirst = false);
+    // Either engine; checkFirst applies to a file only.
+    bool open(const StoreAddress &address, bool checkFirst = false);
+    const StoreAddress &address() const { return m_address; }
+    bool isPostgres() const { return m_address.isPostgres(); }
+    const Dialect &dialect() const;
     // SQLite's quick check of the whole file: false (and lastFailure() Damaged) when it finds
     // damage, so nothing is written into a damaged file.
     bool quickCheck();
@@ -43,6 +56,11 @@ public:
     bool exec(const QString &sql, const QVariantMap &named);
     QSqlQuery select(const QString &sql, const QVariantList &params = {});
     QSqlQuery select(const QString &sql, const QVariantMap &named);
+    // A statement prepared for binding and running many times (translated, errors noted); an
+    // inactive query when the text does not prepare.
+    QSqlQuery prepare(const QString &sql);
+    // Runs a query made by prepare() with its bound values, noting a failure.
+    bool run(QSqlQuery &q);
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
     // Row writes that fit every text to its field's width. insert returns the new row id or -1.
@@ -56,8 +74,26 @@ public:
     bool tableExists(const QString &table);
     QStringList columns(const QString &table);
 
+    // Several desks on one server store: a command takes what it will change before it reads
+    // it, inside its transaction, so another desk's command on the same member or counter waits
+    // for it (at most the busy timeout, then Busy). The order is always key, tables, rows.
+    // No-ops on SQLite, where BEGIN IMMEDIATE lets one writer in at a time.
+    bool lockRows(const QString &table, const QString &where, const QVariantList &params = {});
+    bool lockKey(const QString &key);   // a named counter: member numbers, a catalogue's codes
+    bool lockTables(const QStringList &tables, bool exclusive = false);
+
+    // The schema version kept in the store itself.
+    int schemaVersion();
+    bool setSchemaVersion(int version);
+    // The engine's own check of the store; empty when sound (a server checks itself: empty).
+    QStringList integrityProblems();
+    bool reindex(const QString &table);
+    bool compact();                     // outside a transaction only
+    // After rows with explicit keys went in: the key counter moves past them.
+    bool afterExplicitKeys(const QString &table);
+
     // What a failure comes down to, for the message the user sees.
-    enum class Failure { None, Busy, DiskFull, ReadOnly, Damaged, Other };
+    enum class Failure { None, Busy, DiskFull, ReadOnly, Damaged, Offline, Other };
 
     // The last failure as a Korean headline with the technical reason under it.
     QString lastError() const { return m_lastError; }
@@ -73,7 +109,8 @@ public:
 
 private:
     friend class Transaction;
-    bool run(QSqlQuery &q);
+    bool openSqlite(const QString &file, bool checkFirst);
+    bool openPostgres();
     bool transactionLost() const;
     bool inAutocommit() const;
     void noteError(const QSqlError &error);
@@ -81,6 +118,8 @@ private:
 
     QString m_connection;
     QString m_file;
+    StoreAddress m_address;
+    std::unique_ptr<Dialect> m_dialect;
     QString m_lastError;
     QString m_engineText;
     Failure m_failure = Failure::None;
@@ -113,6 +152,7 @@ inline const QString Failed = QStringLiteral("자료를 저장하지 못했습�
 inline const QString DiskFull = QStringLiteral("디스크에 빈 공간이 없어 자료를 저장하지 못했습니다.\r\r필요 없는 파일을 지워 공간을 만든 뒤 다시 하세요.");
 inline const QString ReadOnly = QStringLiteral("데이터 파일이 읽기 전용이라 자료를 저장할 수 없습니다.\r\r데이터 파일과 폴더의 읽기 전용 설정(쓰기 권한)을 풀고 다시 하세요.");
 inline const QString Damaged = QStringLiteral("데이터 파일이 손상되었습니다.\r\r더 이상 쓰지 말고 백업 파일로 복원하세요.");
+inline const QString Offline = QStringLiteral("데이터 서버에 연결할 수 없어 자료를 저장하지 못했습니다.\r\r네트워크와 서버가 켜져 있는지 확인한 뒤 다시 하세요.");
 // The headline of a failure, as the user reads it.
 QString headline(Database::Failure failure);
 } // namespace DataText
