@@ -246,7 +246,9 @@ Result run(Database &db, Kind kind, const QString &gono)
 {
     Result res;
     Transaction tx(db);
-    if (!tx.ok()) {
+    // The member's row before anything is read: a second desk checking the same member in waits,
+    // then sees this desk's visit.
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})) {
         res.error = db.lastError();
         res.outcome.statusLine = res.error;
         res.outcome.statusRed = true;
