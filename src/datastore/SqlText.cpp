@@ -23,6 +23,17 @@ struct Token {
 bool wordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 127; }
 bool wordPart(QChar c) { return wordStart(c) || c.isDigit() || c == QLatin1Char('$'); }
 
+// Length of a $tag$ opening a dollar-quoted string at i, else 0.
+int dollarTag(const QString &sql, int i)
+{
+    int k = i + 1;
+    if (k < sql.size() && sql.at(k).isDigit())
+        return 0; // $1 is a parameter
+    while (k < sql.size() && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_')))
+        ++k;
+    return k < sql.size() && sql.at(k) == QLatin1Char('$') ? k - i + 1 : 0;
+}
+
 QList<Token> tokenize(const QString &sql)
 {
     QList<Token> out;
@@ -60,6 +71,26 @@ QList<Token> tokenize(const QString &sql)
                 ++i;
             }
             kind = c == QLatin1Char('\'') ? Kind::String : Kind::Quoted;
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && at(i + 1) == QLatin1Char('\'')) {
+            // E'..' reads backslash escapes
+            i += 2;
+            while (i < n) {
+                const QChar d = sql.at(i++);
+                if (d == QLatin1Char('\\'))
+                    ++i;
+                else if (d == QLatin1Char('\'')) {
+                    if (at(i) != QLatin1Char('\''))
+                        break;
+                    ++i;
+                }
+            }
+            i = qMin(i, n);
+            kind = Kind::String;
+        } else if (c == QLatin1Char('$') && dollarTag(sql, i) > 0) {
+            const int tag = dollarTag(sql, i);
+            const int end = int(sql.indexOf(sql.mid(i, tag), i + tag));
+            i = end < 0 ? n : end + tag;
+            kind = Kind::String;
         } else if (c == QLatin1Char('?')) {
             ++i;
             kind = Kind::Param;

@@ -168,6 +168,8 @@ void TestSqlText::leavesLiteralsCommentsAndParameters_data()
         {R"q(SELECT "Gono""x", "nothing" FROM Gomast)q", R"q(SELECT "Gono""x", "nothing" FROM "Gomast")q"},
         {R"q(SELECT '성명' AS 이름, Name FROM Gomast WHERE Name = '홍길동')q", R"q(SELECT '성명' AS "이름", "Name" FROM "Gomast" WHERE "Name" = '홍길동')q"},
         {R"q(SELECT 'unterminated FROM Gomast)q", R"q(SELECT 'unterminated FROM Gomast)q"},
+        {R"q(SELECT E'it\'s Name', $$ Gono 'x $$, $f$ Name $f$, Name FROM Gomast WHERE No = $1)q",
+         R"q(SELECT E'it\'s Name', $$ Gono 'x $$, $f$ Name $f$, "Name" FROM "Gomast" WHERE "No" = $1)q"},
     });
 }
 
