@@ -404,10 +404,9 @@ bool Database::exec(const QString &sql, const QVariantList &params)
         noteError(q.lastError());
         return false;
     }
-    if (!q.prepare(dialect().translate(sql))) {
-        noteError(q.lastError());
+    q = prepare(sql);
+    if (q.lastError().isValid())
         return false;
-    }
     bindAll(q, params);
     return run(q);
 }
@@ -416,12 +415,9 @@ bool Database::exec(const QString &sql, const QVariantMap &named)
 {
     if (named.isEmpty())
         return exec(sql, QVariantList());
-    reconnectIfLost(*this);
-    QSqlQuery q(handle());
-    if (!q.prepare(dialect().translate(sql))) {
-        noteError(q.lastError());
+    QSqlQuery q = prepare(sql);
+    if (q.lastError().isValid())
         return false;
-    }
     bindAll(q, named);
     return run(q);
 }
@@ -556,6 +552,8 @@ QSqlQuery Database::prepare(const QString &sql)
     reconnectIfLost(*this);
     QSqlQuery q(handle());
     q.setForwardOnly(dialect().forwardOnlySelects());
+    if (transactionLost()) // left unprepared: run() refuses it, keeping the failure that ended the transaction
+        return q;
     if (!q.prepare(dialect().translate(sql)))
         noteError(q.lastError());
     return q;
