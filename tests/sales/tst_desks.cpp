@@ -45,17 +45,15 @@ GoodsSaleForm goods(int amount, int paid)
 class OtherDesk
 {
 public:
-    OtherDesk(const StoreAddress &address, std::function<void(Database &)> body)
+    OtherDesk(const TestHome &home, std::function<void(Database &)> body)
     {
-        static std::atomic<int> serial{0};
-        const QString name = QStringLiteral("desk-%1").arg(++serial);
-        m_thread.reset(QThread::create([this, address, body = std::move(body), name] {
+        m_thread.reset(QThread::create([this, &home, body = std::move(body)] {
             {
-                Database db(name);
-                if (db.open(address))
-                    body(db);
+                const std::unique_ptr<Database> db = home.secondDesk();
+                if (db->isOpen())
+                    body(*db);
                 else
-                    m_openError = db.lastError();
+                    m_openError = db->lastError();
             }
             m_done = true;
         }));
@@ -132,7 +130,7 @@ private slots:
             QVERIFY(tx.ok());
             std::optional<MemberAccount> m = MemberAccount::load(a, gono);
             QVERIFY(m);
-            b = std::make_unique<OtherDesk>(a.address(), [&](Database &db) {
+            b = std::make_unique<OtherDesk>(home, [&](Database &db) {
                 bOk = MemberSales::saveGoods(db, gono, goods(30000, 20000), bError);
             });
             settle();
@@ -154,7 +152,7 @@ private slots:
         const Totals t = Totals::of(a, gono);
         QCOMPARE(t.outPay, 40000.0);
         QCOMPARE(t.miPay, 20000.0);
-        QCOMPARE(findings(a), QStringList());
+        QCOMPARE(findings(a).join(QLatin1Char('\n')), QString());
     }
 
     // Both desks scan the same member's card at once: one visit, the other desk says "already".
@@ -170,7 +168,7 @@ private slots:
             Transaction tx(a);
             const CheckIn::Result first = CheckIn::run(a, CheckIn::Kind::Coupon, gono);
             QVERIFY2(first.recorded, qPrintable(first.error));
-            b = std::make_unique<OtherDesk>(a.address(), [&](Database &db) {
+            b = std::make_unique<OtherDesk>(home, [&](Database &db) {
                 second = CheckIn::run(db, CheckIn::Kind::Coupon, gono);
             });
             settle();
@@ -199,7 +197,7 @@ private slots:
         {
             Transaction tx(a);
             QVERIFY(MemberStore::save(a, MemberStore::newRecord(offered, QStringLiteral("김하나"))).ok);
-            b = std::make_unique<OtherDesk>(a.address(), [&](Database &db) {
+            b = std::make_unique<OtherDesk>(home, [&](Database &db) {
                 second = MemberStore::save(db, MemberStore::newRecord(offered, QStringLiteral("이두리")));
             });
             settle();
@@ -228,7 +226,7 @@ private slots:
                                    {{goodsInfo.nameField, QStringLiteral("수건")}, {QStringLiteral("Pay"), QStringLiteral("1000")}},
                                    &aError);
             QVERIFY2(aRow > 0, qPrintable(aError));
-            b = std::make_unique<OtherDesk>(a.address(), [&](Database &db) {
+            b = std::make_unique<OtherDesk>(home, [&](Database &db) {
                 bRow = Catalogue::save(db, Catalogue::Kind::Goods, -1,
                                        {{goodsInfo.nameField, QStringLiteral("음료")}, {QStringLiteral("Pay"), QStringLiteral("2000")}},
                                        &bError);
@@ -251,8 +249,9 @@ private slots:
     {
         TestHome home;
         Database &a = home.db();
-        Database b(QStringLiteral("desk-b"));
-        QVERIFY(b.open(a.address()));
+        const std::unique_ptr<Database> deskB = home.secondDesk();
+        QVERIFY(deskB->isOpen());
+        Database &b = *deskB;
         RacingPrompter prompter;
         prompter.inputs = {QStringLiteral("요가"), QStringLiteral("필라테스")};
         prompter.whileAsking = [&] { QVERIFY(BasicItems::add(b, BasicItems::List::Gubun) > 0); };
@@ -295,7 +294,7 @@ private slots:
 
         QString bError;
         bool bOk = false;
-        OtherDesk b(a.address(), [&](Database &db) { bOk = MemberSales::saveGoods(db, gono, goods(30000, 20000), bError); });
+        OtherDesk b(home, [&](Database &db) { bOk = MemberSales::saveGoods(db, gono, goods(30000, 20000), bError); });
         QVERIFY2(b.finish(), qPrintable(b.openError()));
         QVERIFY2(bOk, qPrintable(bError));
 
@@ -314,7 +313,7 @@ private slots:
         QTEST(MemberStore::load(a, no).value(QStringLiteral("Name")).toString(), "name");
         QFETCH(bool, rowsAddUp);
         if (rowsAddUp)
-            QCOMPARE(findings(a), QStringList());
+            QCOMPARE(findings(a).join(QLatin1Char('\n')), QString());
     }
 
     // Four desks check in and sell to the same twenty members for a while: every visit is
@@ -337,7 +336,7 @@ private slots:
         std::vector<Tally> tallies(Desks);
         std::vector<std::unique_ptr<OtherDesk>> desks;
         for (int d = 0; d < Desks; ++d) {
-            desks.push_back(std::make_unique<OtherDesk>(main.address(), [&, d](Database &db) {
+            desks.push_back(std::make_unique<OtherDesk>(home, [&, d](Database &db) {
                 QRandomGenerator rng(quint32(1000 + d));
                 Tally &t = tallies[size_t(d)];
                 auto note = [&](bool ok, const QString &error, int &counter) {
@@ -415,7 +414,7 @@ private slots:
         }
         QCOMPARE(main.scalar(QStringLiteral("SELECT count(*) FROM (SELECT Gono FROM Gomast GROUP BY Gono "
                                             "HAVING count(*) > 1) AS d")).toInt(), 0);
-        QCOMPARE(findings(main), QStringList());
+        QCOMPARE(findings(main).join(QLatin1Char('\n')), QString());
     }
 };
 
