@@ -190,8 +190,8 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
         bool storedNull;
     };
     // The balances run over the whole book: read and rewritten under one lock.
-    Transaction tx(m_db);
-    if (!tx.ok() || !lockBook())
+    Transaction held(m_db);
+    if (!held.ok() || !lockBook())
         return fail();
     std::vector<Row> rows;
     {
@@ -203,9 +203,12 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
                             q.value(3).isNull()});
     }
     if (rows.empty())
-        return tx.commit() || fail();
+        return held.commit() || fail();
     const int total = int(rows.size());
     const int step = qMax(1, total / 100);
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return fail();
     QSqlQuery up(m_db.handle());
     if (!up.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?")))
         return fail();
@@ -225,7 +228,7 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
         if (progress && (i % step == 0 || i + 1 == total))
             progress(i + 1, total);
     }
-    return tx.commit() || fail();
+    return (tx.commit() && held.commit()) || fail();
 }
 
 CashAccounts::CashAccounts(Database &db) : m_db(db) {}

@@ -27,18 +27,22 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
     QList<Row> rows;
     rows.reserve(total);
     // Read under the lock: a birthday another desk changed meanwhile is not put back.
-    Transaction tx(db);
-    const bool locked = tx.ok() && db.lockTables({QStringLiteral("Gomast")});
-    QSqlQuery q = locked ? db.select(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay FROM Gomast ORDER BY No")) : QSqlQuery();
+    Transaction held(db);
+    if (!held.ok() || !db.lockTables({QStringLiteral("Gomast")})) {
+        Prompter::current().error(db.lastError());
+        return false;
+    }
+    QSqlQuery q = db.select(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay FROM Gomast ORDER BY No"));
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     q.finish();
 
     if (progress.begin)
         progress.begin(int(rows.size()));
+    Transaction tx(db);
     // One prepared statement for every row; the values are dates and numbers that fit their fields.
     QSqlQuery up(db.handle());
-    bool ok = locked && q.lastError().type() == QSqlError::NoError && up.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+    bool ok = tx.ok() && up.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
     for (int i = 0; ok && i < rows.size(); ++i) {
         const Row &row = rows[i];
         const Birthday::Result b = Birthday::thisYear(row.birthDay, row.em, today);
@@ -53,8 +57,12 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
     }
     QString error;
     if (!ok)
-        error = locked ? up.lastError().text() : db.lastError();
+        error = up.lastError().text();
     if (ok && !tx.commit()) {
+        ok = false;
+        error = db.lastError();
+    }
+    if (ok && !held.commit()) {
         ok = false;
         error = db.lastError();
     }
