@@ -1,0 +1,321 @@
+// Copying a club between stores: StoreCopy on two SQLite files (it is the same code on a
+// server), and corvane-cli copy-store against the test server when there is one.
+#include "ClubGenerator.h"
+#include "TableRows.h"
+
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "core/SingleInstance.h"
+#include "datastore/Database.h"
+#include "datastore/SchemaSetup.h"
+#include "datastore/StoreCopy.h"
+#include "datastore/schema/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+Run cliOn(const QString &home, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(QStringLiteral(CORVANE_CLI), QStringList{QStringLiteral("--home"), home} + args);
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList allTables()
+{
+    QStringList names;
+    for (const Schema::Table &t : Schema::tables())
+        names << t.name;
+    return names;
+}
+
+QStringList rowsOf(const QString &file)
+{
+    Database db(QStringLiteral("rows-of-") + file);
+    if (!db.open(file))
+        return {QStringLiteral("cannot open ") + file};
+    return tableRows(db, allTables());
+}
+
+qint64 count(Database &db, const QString &table)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+// The test server named by the test run (a libpq conninfo line), else empty.
+QMap<QString, QString> testServer()
+{
+    QMap<QString, QString> out;
+    QFile f(qEnvironmentVariable("CORVANE_PG_ENV"));
+    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString &pair : QString::fromUtf8(f.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1);
+    return out;
+}
+
+// A schema of its own on the test server for one test, dropped with it.
+class ServerSchema
+{
+public:
+    explicit ServerSchema(const QString &name) : m_name(name), m_server(testServer())
+    {
+        if (m_server.isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            return;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("copystore-admin"));
+        db.setHostName(m_server.value(QStringLiteral("host")));
+        db.setPort(m_server.value(QStringLiteral("port")).toInt());
+        db.setUserName(m_server.value(QStringLiteral("user")));
+        db.setDatabaseName(m_server.value(QStringLiteral("dbname")));
+        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name))
+               && QSqlQuery(db).exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
+    }
+    ~ServerSchema()
+    {
+        if (QSqlDatabase::contains(QStringLiteral("copystore-admin"))) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("copystore-admin"));
+                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("copystore-admin"));
+        }
+    }
+    bool ok() const { return m_ok; }
+    // The command line's address of the schema.
+    QStringList options() const
+    {
+        return {QStringLiteral("--host"), m_server.value(QStringLiteral("host")), QStringLiteral("--port"), m_server.value(QStringLiteral("port")),
+                QStringLiteral("--user"), m_server.value(QStringLiteral("user")), QStringLiteral("--database"), m_server.value(QStringLiteral("dbname")),
+                QStringLiteral("--schema"), m_name};
+    }
+    QString host() const { return m_server.value(QStringLiteral("host")); }
+
+private:
+    QString m_name;
+    QMap<QString, QString> m_server;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TstCopyStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void copyGivesTheSameRowsAndRefusesATargetThatHoldsAClub();
+    void aDifferenceReadBackUndoesTheCopy_data();
+    void aDifferenceReadBackUndoesTheCopy();
+    void badCommandLinesAndARunningCorvaneAreRefused_data();
+    void badCommandLinesAndARunningCorvaneAreRefused();
+    void roundTripThroughTheServer();
+
+private:
+    // A fresh copy of the generated club's program folder.
+    QString freshClub();
+    QTemporaryDir m_tmp;
+    QString m_club;
+    int m_copies = 0;
+};
+
+void TstCopyStore::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    m_club = m_tmp.filePath(QStringLiteral("club"));
+    QString error;
+    QVERIFY2(ClubGenerator::generate(m_club, ClubSize::scaled(0.001), &error), qPrintable(error));
+    QFile::remove(m_club + QStringLiteral("/Corvane.ini")); // it names the folder it was made in
+}
+
+void TstCopyStore::cleanup() { Paths::setProgramDir({}); }
+
+QString TstCopyStore::freshClub()
+{
+    const QString dir = m_tmp.filePath(QStringLiteral("copy%1").arg(++m_copies));
+    QDir().mkpath(dir + QStringLiteral("/Data"));
+    QFile::copy(m_club + QStringLiteral("/Data/corvane.sqlite"), dir + QStringLiteral("/Data/corvane.sqlite"));
+    return dir;
+}
+
+void TstCopyStore::copyGivesTheSameRowsAndRefusesATargetThatHoldsAClub()
+{
+    const QString home = freshClub();
+    Paths::setProgramDir(home);
+    const QString source = home + QStringLiteral("/Data/corvane.sqlite");
+    const QString target = m_tmp.filePath(QStringLiteral("target%1.sqlite").arg(m_copies));
+    const QStringList before = rowsOf(source);
+    {
+        Database from(QStringLiteral("from")), to(QStringLiteral("to"));
+        QVERIFY(from.open(source) && to.open(target));
+        QVERIFY(SchemaSetup::prepare(from).ok);
+        QStringList seen;
+        StoreCopy::Options options;
+        options.progress = [&seen](const QString &table, qint64, qint64) {
+            if (!seen.contains(table))
+                seen << table;
+        };
+        const StoreCopy::Result r = StoreCopy::copy(from, to, options);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(seen, allTables());
+        QCOMPARE(r.tables.size(), int(Schema::tables().size()));
+        for (const StoreCopy::TableCheck &t : r.tables)
+            QCOMPARE(t.rows, count(from, t.table));
+        QVERIFY(count(from, QStringLiteral("Gomast")) > 0 && count(from, QStringLiteral("Inout")) > 0);
+        QCOMPARE(to.schemaVersion(), Schema::CurrentVersion);
+        // New rows in the copy take keys past the copied ones.
+        const qint64 highest = to.scalar(QStringLiteral("SELECT max(No) FROM Visit")).toLongLong();
+        QVERIFY(to.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("X1")}}) > highest);
+        QVERIFY(to.exec(QStringLiteral("DELETE FROM Visit WHERE Gono = 'X1'")));
+
+        // The target now holds a club: refused untouched, then replaced on request.
+        QVERIFY(from.exec(QStringLiteral("DELETE FROM Gomast WHERE No = (SELECT min(No) FROM Gomast)")));
+        const StoreCopy::Result refused = StoreCopy::copy(from, to);
+        QCOMPARE(refused.status, StoreCopy::Status::NotEmpty);
+        QVERIFY(!refused.error.isEmpty());
+        QCOMPARE(tableRows(to, allTables()), before);
+        options.replace = true;
+        const StoreCopy::Result replaced = StoreCopy::copy(from, to, options);
+        QVERIFY2(replaced.ok(), qPrintable(replaced.error));
+        QCOMPARE(tableRows(to, allTables()), tableRows(from, allTables()));
+    }
+    QCOMPARE(rowsOf(target).size(), before.size() - 1);
+}
+
+void TstCopyStore::aDifferenceReadBackUndoesTheCopy_data()
+{
+    // A trigger in the target changes what it was given; each check must catch its kind.
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a row too many") << QStringLiteral("AFTER INSERT ON Visit BEGIN INSERT OR IGNORE INTO Visit (No, Gono) VALUES (999999999, 'extra'); END")
+                                    << QStringLiteral("Visit") << QStringLiteral("행 수");
+    QTest::newRow("an amount changed") << QStringLiteral("AFTER INSERT ON Inout BEGIN UPDATE Inout SET OutPay = OutPay + 1 WHERE No = NEW.No; END")
+                                       << QStringLiteral("Inout") << QStringLiteral("금액 합계");
+    QTest::newRow("a name changed") << QStringLiteral("AFTER INSERT ON Gomast BEGIN UPDATE Gomast SET Name = 'x' || Name WHERE No = NEW.No; END")
+                                    << QStringLiteral("Gomast") << QStringLiteral("내용");
+}
+
+void TstCopyStore::aDifferenceReadBackUndoesTheCopy()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, table);
+    QFETCH(QString, named);
+    const QString home = freshClub();
+    Paths::setProgramDir(home);
+    const QString target = m_tmp.filePath(QStringLiteral("target%1.sqlite").arg(m_copies));
+    Database from(QStringLiteral("from")), to(QStringLiteral("to"));
+    QVERIFY(from.open(home + QStringLiteral("/Data/corvane.sqlite")) && to.open(target));
+    QVERIFY(SchemaSetup::prepare(from).ok && SchemaSetup::prepare(to).ok);
+    QVERIFY(count(from, table) >= 2);
+    QVERIFY(to.exec(QStringLiteral("CREATE TRIGGER planted ") + trigger));
+    const QStringList before = tableRows(to, allTables());
+
+    const StoreCopy::Result r = StoreCopy::copy(from, to);
+    QCOMPARE(r.status, StoreCopy::Status::Mismatch);
+    QCOMPARE(r.table, table);
+    QVERIFY2(r.error.contains(table + QStringLiteral(": ") + named), qPrintable(r.error));
+    QCOMPARE(tableRows(to, allTables()), before); // rolled back whole
+    QCOMPARE(to.depth(), 0);
+}
+
+void TstCopyStore::badCommandLinesAndARunningCorvaneAreRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("corvaneRuns");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QStringList server = {QStringLiteral("--host"), QStringLiteral("/nonexistent"), QStringLiteral("--database"), QStringLiteral("club")};
+    QTest::newRow("no --to") << QStringList{} << false << 2 << QStringLiteral("--to");
+    QTest::newRow("unknown engine") << QStringList{QStringLiteral("--to"), QStringLiteral("oracle")} << false << 2 << QStringLiteral("--to");
+    QTest::newRow("no server named") << QStringList{QStringLiteral("--to"), QStringLiteral("postgres")} << false << 2
+                                     << QStringLiteral("데이터 서버가 정해지지 않았습니다");
+    QTest::newRow("bad port") << QStringList{QStringLiteral("--to"), QStringLiteral("postgres"), QStringLiteral("--port"), QStringLiteral("x")}
+                              << false << 2 << QStringLiteral("포트");
+    QTest::newRow("--use elsewhere") << QStringList{QStringLiteral("--to"), QStringLiteral("sqlite"), QStringLiteral("--file"),
+                                                    QStringLiteral("/tmp/elsewhere.sqlite"), QStringLiteral("--use")} + server
+                                     << false << 2 << QStringLiteral("--use");
+    QTest::newRow("corvane runs") << QStringList{QStringLiteral("--to"), QStringLiteral("postgres")} + server << true << 4
+                                  << QStringLiteral("Corvane이 이 데이터를 사용하고 있어");
+    QTest::newRow("server unreachable") << QStringList{QStringLiteral("--to"), QStringLiteral("postgres")} + server << false << 5
+                                        << QStringLiteral("error: ");
+}
+
+void TstCopyStore::badCommandLinesAndARunningCorvaneAreRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, corvaneRuns);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString home = freshClub();
+    const QStringList before = rowsOf(home + QStringLiteral("/Data/corvane.sqlite"));
+    Paths::setProgramDir(home);
+    SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
+    if (corvaneRuns)
+        QVERIFY(corvane.acquire());
+    const Run r = cliOn(home, QStringList{QStringLiteral("copy-store")} + args);
+    QVERIFY2(r.code == code, qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(rowsOf(home + QStringLiteral("/Data/corvane.sqlite")), before);
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/elsewhere.sqlite")));
+}
+
+void TstCopyStore::roundTripThroughTheServer()
+{
+    ServerSchema schema(QStringLiteral("copystore_%1").arg(QCoreApplication::applicationPid()));
+    if (!schema.ok())
+        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+    const QString home = freshClub();
+    const QString source = home + QStringLiteral("/Data/corvane.sqlite");
+    const QStringList before = rowsOf(source);
+
+    const Run there = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres")} + schema.options());
+    QVERIFY2(there.code == 0, qPrintable(there.err));
+    const QStringList lines = there.out.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), int(Schema::tables().size()));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Account")) && lines.first().contains(QStringLiteral("rows, totals")), qPrintable(lines.first()));
+
+    // The server now holds a club: a second copy into it is refused.
+    const Run again = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres")} + schema.options());
+    QCOMPARE(again.code, 2);
+    QVERIFY2(again.err.contains(QStringLiteral("--replace")), qPrintable(again.err));
+
+    const QString back = m_tmp.filePath(QStringLiteral("back%1.sqlite").arg(m_copies));
+    const Run home2 = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("sqlite"),
+                                              QStringLiteral("--file"), back} + schema.options());
+    QVERIFY2(home2.code == 0, qPrintable(home2.err));
+    QCOMPARE(rowsOf(back), before);
+
+    // --use makes the server the store Corvane opens; check then runs on it.
+    const Run use = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres"),
+                                            QStringLiteral("--replace"), QStringLiteral("--use")} + schema.options());
+    QVERIFY2(use.code == 0, qPrintable(use.err));
+    Paths::setProgramDir(home);
+    const QString section = QStringLiteral("DataStore");
+    QCOMPARE(Settings::readString(section, QStringLiteral("Engine")), QStringLiteral("PostgreSQL"));
+    QCOMPARE(Settings::readString(section, QStringLiteral("Host")), schema.host());
+    QCOMPARE(Settings::readString(section, QStringLiteral("Schema")), QStringLiteral("copystore_%1").arg(QCoreApplication::applicationPid()));
+    const Run check = cliOn(home, {QStringLiteral("check")});
+    QVERIFY2(check.code == 0, qPrintable(check.err + check.out));
+}
+
+QTEST_GUILESS_MAIN(TstCopyStore)
+#include "tst_copystore.moc"
