@@ -388,7 +388,8 @@ int importTables(const Args &a)
     if (!corvane.acquire())
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 가져올 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
-    if (!QFileInfo::exists(ClubHome::storeFile()))
+    // A server store is never a file to build aside: it is imported into like a club that exists.
+    if (!StoreAddress::fromSettings().isPostgres() && !QFileInfo::exists(ClubHome::storeFile()))
         return importNewClub(a, folder);
 
     Session s(a);
