@@ -318,6 +318,9 @@ Result copy(Database &from, Database &to, const Options &options)
             return mismatch(t.name, QStringLiteral("내용"));
         out.tables << TableCheck{t.name, source.rows, totalOf(source)};
     }
+    // A read sent again after a lost connection would have run outside the snapshot.
+    if (from.isPostgres() && from.scalar(QStringLiteral("SELECT current_setting('transaction_isolation')")).toString() != QLatin1String("repeatable read"))
+        return failed(from, CopyFailed);
     if (!to.setSchemaVersion(Schema::CurrentVersion) || !tx.commit())
         return failed(to, CopyFailed);
     out.status = Status::Done;

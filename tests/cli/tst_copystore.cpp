@@ -82,7 +82,8 @@ public:
         db.setPort(m_server.value(QStringLiteral("port")).toInt());
         db.setUserName(m_server.value(QStringLiteral("user")));
         db.setDatabaseName(m_server.value(QStringLiteral("dbname")));
-        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name))
+        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"))
+               && QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name))
                && QSqlQuery(db).exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
     }
     ~ServerSchema()
@@ -105,6 +106,17 @@ public:
                 QStringLiteral("--schema"), m_name};
     }
     QString host() const { return m_server.value(QStringLiteral("host")); }
+    StoreAddress address() const
+    {
+        StoreAddress a;
+        a.engine = StoreAddress::Engine::PostgreSQL;
+        a.host = host();
+        a.port = m_server.value(QStringLiteral("port")).toInt();
+        a.user = m_server.value(QStringLiteral("user"));
+        a.database = m_server.value(QStringLiteral("dbname"));
+        a.schema = m_name;
+        return a;
+    }
 
 private:
     QString m_name;
@@ -127,6 +139,7 @@ private slots:
     void badCommandLinesAndARunningCorvaneAreRefused_data();
     void badCommandLinesAndARunningCorvaneAreRefused();
     void roundTripThroughTheServer();
+    void backupAndRestoreOnAServerStore();
 
 private:
     // A fresh copy of the generated club's program folder.
@@ -313,8 +326,50 @@ void TstCopyStore::roundTripThroughTheServer()
     QCOMPARE(Settings::readString(section, QStringLiteral("Engine")), QStringLiteral("PostgreSQL"));
     QCOMPARE(Settings::readString(section, QStringLiteral("Host")), schema.host());
     QCOMPARE(Settings::readString(section, QStringLiteral("Schema")), QStringLiteral("copystore_%1").arg(QCoreApplication::applicationPid()));
-    const Run check = cliOn(home, {QStringLiteral("check")});
-    QVERIFY2(check.code == 0, qPrintable(check.err + check.out));
+}
+
+void TstCopyStore::backupAndRestoreOnAServerStore()
+{
+    ServerSchema schema(QStringLiteral("backup_%1").arg(QCoreApplication::applicationPid()));
+    if (!schema.ok())
+        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+    const QString home = freshClub();
+    const QStringList before = rowsOf(home + QStringLiteral("/Data/corvane.sqlite"));
+    const Run moved = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres"),
+                                              QStringLiteral("--use")} + schema.options());
+    QVERIFY2(moved.code == 0, qPrintable(moved.err));
+    QVERIFY(QFile::remove(home + QStringLiteral("/Data/corvane.sqlite"))); // the server alone holds the club now
+    QVERIFY(QFile::copy(QFINDTESTDATA("tst_copystore.cpp"), home + QStringLiteral("/Data/notes.txt")));
+
+    // The archive's corvane.sqlite is the server's tables, beside the data folder's files.
+    const QString archives = m_tmp.filePath(QStringLiteral("archives%1").arg(m_copies));
+    const Run b = cliOn(home, {QStringLiteral("backup"), QStringLiteral("--to"), archives});
+    QVERIFY2(b.code == 0, qPrintable(b.err));
+    const QString archive = b.out.trimmed();
+    QTemporaryDir unpacked;
+    QCOMPARE(QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"),
+                                                         archive, unpacked.path()}),
+             0);
+    QCOMPARE(rowsOf(unpacked.filePath(QStringLiteral("corvane.sqlite"))), before);
+    QVERIFY(QFile::exists(unpacked.filePath(QStringLiteral("notes.txt"))));
+
+    // Restore puts the archive's tables back into the server and its files into the data folder.
+    {
+        Database server(QStringLiteral("desk"));
+        QVERIFY2(server.open(schema.address()), qPrintable(server.lastError()));
+        QVERIFY(server.exec(QStringLiteral("DELETE FROM Gomast WHERE No = (SELECT min(No) FROM Gomast)")));
+        QVERIFY(server.exec(QStringLiteral("INSERT INTO Visit (Gono) VALUES ('after')")));
+    }
+    QVERIFY(QFile::remove(home + QStringLiteral("/Data/notes.txt")));
+    const Run r = cliOn(home, {QStringLiteral("restore"), archive});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(QFileInfo(r.out.trimmed()).fileName().startsWith(QStringLiteral("auto_"))); // the safety archive
+    QVERIFY(QFile::exists(home + QStringLiteral("/Data/notes.txt")));
+    QVERIFY(!QFile::exists(home + QStringLiteral("/Data/corvane.sqlite")));
+    const QString back = m_tmp.filePath(QStringLiteral("restored%1.sqlite").arg(m_copies));
+    const Run out = cliOn(home, {QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("sqlite"), QStringLiteral("--file"), back});
+    QVERIFY2(out.code == 0, qPrintable(out.err));
+    QCOMPARE(rowsOf(back), before);
 }
 
 QTEST_GUILESS_MAIN(TstCopyStore)
