@@ -388,15 +388,19 @@ int importTables(const Args &a)
     if (!corvane.acquire())
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 가져올 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
-    // A server store is never a file to build aside: it is imported into like a club that exists.
-    if (!StoreAddress::fromSettings().isPostgres() && !QFileInfo::exists(ClubHome::storeFile()))
+    // A server store is never a file to build aside: its tables are made where missing (as a new
+    // folder needs no --create) and the club imported into them as into one that holds nothing.
+    const bool server = StoreAddress::fromSettings().isPostgres();
+    if (!server && !QFileInfo::exists(ClubHome::storeFile()))
         return importNewClub(a, folder);
 
-    Session s(a);
+    Args opening = a;
+    opening.create |= server;
+    Session s(opening);
     if (s.code())
         return s.code();
     if (!TableImport::isEmptyClub(s.db()))
-        return CliOutput::error(Exit::Usage, QStringLiteral("이미 자료가 있는 데이터에는 기존 자료를 가져올 수 없습니다: ") + s.db().fileName()
+        return CliOutput::error(Exit::Usage, QStringLiteral("이미 자료가 있는 데이터에는 기존 자료를 가져올 수 없습니다: ") + s.db().address().display()
                                                  + QStringLiteral("\n자료가 없는 새 폴더를 --home 으로 지정하세요."),
                                 QStringLiteral("the club already holds data; import into a new folder (--home DIR)"));
     CliOutput::Progress progress(QStringLiteral("import"));

@@ -1,6 +1,7 @@
 // Copying a club between stores: StoreCopy on two SQLite files (it is the same code on a
 // server), and corvane-cli copy-store against the test server when there is one.
 #include "ClubGenerator.h"
+#include "OldTables.h"
 #include "TableRows.h"
 
 #include "core/Paths.h"
@@ -140,6 +141,7 @@ private slots:
     void badCommandLinesAndARunningCorvaneAreRefused();
     void roundTripThroughTheServer();
     void backupAndRestoreOnAServerStore();
+    void importTablesIntoAServerStore();
 
 private:
     // A fresh copy of the generated club's program folder.
@@ -370,6 +372,35 @@ void TstCopyStore::backupAndRestoreOnAServerStore()
     const Run out = cliOn(home, {QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("sqlite"), QStringLiteral("--file"), back});
     QVERIFY2(out.code == 0, qPrintable(out.err));
     QCOMPARE(rowsOf(back), before);
+}
+
+void TstCopyStore::importTablesIntoAServerStore()
+{
+    ServerSchema schema(QStringLiteral("import_%1").arg(QCoreApplication::applicationPid()));
+    if (!schema.ok())
+        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+    const QString old = m_tmp.filePath(QStringLiteral("old%1").arg(++m_copies));
+    writeOldTables(old);
+    const QString home = m_tmp.filePath(QStringLiteral("serverhome%1").arg(m_copies));
+    QVERIFY(QDir().mkpath(home));
+    Paths::setProgramDir(home);
+    schema.address().save();
+
+    const Run r = cliOn(home, {QStringLiteral("import-tables"), old});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(!QFile::exists(home + QStringLiteral("/Data/corvane.sqlite"))); // the tables went to the server
+    const QString back = m_tmp.filePath(QStringLiteral("imported%1.sqlite").arg(m_copies));
+    const Run out = cliOn(home, {QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("sqlite"), QStringLiteral("--file"), back});
+    QVERIFY2(out.code == 0, qPrintable(out.err));
+    Database db(QStringLiteral("imported"));
+    QVERIFY(db.open(back));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM Gomast ORDER BY Gono)")).toString(),
+             QStringLiteral("김철수,이영희"));
+
+    // Only into a club that holds nothing yet.
+    const Run again = cliOn(home, {QStringLiteral("import-tables"), old});
+    QCOMPARE(again.code, 2);
+    QVERIFY2(again.err.contains(QStringLiteral("이미 자료가 있는")), qPrintable(again.err));
 }
 
 QTEST_GUILESS_MAIN(TstCopyStore)
