@@ -303,11 +303,20 @@ Result copyInAndSwap(Database &db, QTemporaryDir &unpacked, const QString &dataD
     }
     if (copied.ok())
         return finish(Status::Done, {}, {}, safetyArchive);
+    // A store that failed its set-up is closed so nothing more is written: opened again as at start.
+    SchemaSetup::Outcome reopened;
+    if (!db.isOpen()) {
+        reopened = SchemaSetup::openStore(db);
+        if (reopened.ok)
+            reopened = SchemaSetup::prepare(db);
+    }
     if (!undo(moved)) {
         aside.setAutoRemove(false);
         unpacked.setAutoRemove(false);
         return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
     }
+    if (!reopened.ok)
+        return fail(Status::ReopenFailed, RejectedText, reopened.fatalMessage);
     return fail(Status::SwapFailed, SwapFailedText, copied.error);
 }
 

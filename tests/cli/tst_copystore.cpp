@@ -99,6 +99,11 @@ public:
         }
     }
     bool ok() const { return m_ok; }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("copystore-admin")));
+        return q.exec(QString(sql).replace(QStringLiteral("$S"), m_name));
+    }
     // The command line's address of the schema.
     QStringList options() const
     {
@@ -363,6 +368,24 @@ void TstCopyStore::backupAndRestoreOnAServerStore()
         QVERIFY(server.exec(QStringLiteral("INSERT INTO Visit (Gono) VALUES ('after')")));
     }
     QVERIFY(QFile::remove(home + QStringLiteral("/Data/notes.txt")));
+    int copies = 0;
+    auto serverRows = [&] {
+        const QString file = m_tmp.filePath(QStringLiteral("server%1-%2.sqlite").arg(m_copies).arg(++copies));
+        const Run out = cliOn(home, {QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("sqlite"), QStringLiteral("--file"), file});
+        return out.code == 0 ? rowsOf(file) : QStringList{out.err};
+    };
+    const QStringList changed = serverRows();
+    QVERIFY(changed != before);
+
+    // A copy the server refuses half-way: the server keeps its rows, the files go back.
+    QVERIFY(schema.exec(QStringLiteral("CREATE FUNCTION $S.refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")));
+    QVERIFY(schema.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON $S.\"Visit\" FOR EACH ROW EXECUTE FUNCTION $S.refuse()")));
+    const Run refused = cliOn(home, {QStringLiteral("restore"), archive});
+    QVERIFY2(refused.code == 5 && refused.err.contains(QStringLiteral("refused")), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(home + QStringLiteral("/Data/notes.txt")));
+    QCOMPARE(serverRows(), changed);
+    QVERIFY(schema.exec(QStringLiteral("DROP TRIGGER refuse ON $S.\"Visit\"")));
+
     const Run r = cliOn(home, {QStringLiteral("restore"), archive});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(QFileInfo(r.out.trimmed()).fileName().startsWith(QStringLiteral("auto_"))); // the safety archive
