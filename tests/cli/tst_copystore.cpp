@@ -313,6 +313,16 @@ void TstCopyStore::roundTripThroughTheServer()
     QCOMPARE(lines.size(), int(Schema::tables().size()));
     QVERIFY2(lines.first().startsWith(QStringLiteral("Account")) && lines.first().contains(QStringLiteral("rows, totals")), qPrintable(lines.first()));
 
+    {
+        // New rows on the server take keys past the copied ones.
+        Database server(QStringLiteral("desk"));
+        QVERIFY2(server.open(schema.address()), qPrintable(server.lastError()));
+        const qint64 highest = server.scalar(QStringLiteral("SELECT max(No) FROM Visit")).toLongLong();
+        QVERIFY(highest > 0);
+        QVERIFY(server.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("X1")}}) > highest);
+        QVERIFY(server.exec(QStringLiteral("DELETE FROM Visit WHERE Gono = 'X1'")));
+    }
+
     // The server now holds a club: a second copy into it is refused.
     const Run again = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres")} + schema.options());
     QCOMPARE(again.code, 2);
