@@ -3,6 +3,7 @@
 #include "ClubGenerator.h"
 #include "OldTables.h"
 #include "TableRows.h"
+#include "TestStore.h"
 
 #include "core/Paths.h"
 #include "core/Settings.h"
@@ -58,75 +59,47 @@ qint64 count(Database &db, const QString &table)
     return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
 }
 
-// The test server named by the test run (a libpq conninfo line), else empty.
-QMap<QString, QString> testServer()
-{
-    QMap<QString, QString> out;
-    QFile f(qEnvironmentVariable("CORVANE_PG_ENV"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &pair : QString::fromUtf8(f.readAll()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1);
-    return out;
-}
-
-// A schema of its own on the test server for one test, dropped with it.
+// A schema of its own on the test server for one test, dropped with it (the pg_ run only).
 class ServerSchema
 {
 public:
-    explicit ServerSchema(const QString &name) : m_name(name), m_server(testServer())
+    ServerSchema()
     {
-        if (m_server.isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        if (!TestStore::isPostgres())
             return;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("copystore-admin"));
-        db.setHostName(m_server.value(QStringLiteral("host")));
-        db.setPort(m_server.value(QStringLiteral("port")).toInt());
-        db.setUserName(m_server.value(QStringLiteral("user")));
-        db.setDatabaseName(m_server.value(QStringLiteral("dbname")));
-        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"))
-               && QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name))
-               && QSqlQuery(db).exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
+        m_address = TestStore::server();
+        m_address.schema = TestStore::newSchema();
+        m_ok = true;
     }
     ~ServerSchema()
     {
-        if (QSqlDatabase::contains(QStringLiteral("copystore-admin"))) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("copystore-admin"));
-                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
-                db.close();
-            }
+        if (m_ok)
+            TestStore::dropSchema(m_address.schema);
+        if (QSqlDatabase::contains(QStringLiteral("copystore-admin")))
             QSqlDatabase::removeDatabase(QStringLiteral("copystore-admin"));
-        }
     }
     bool ok() const { return m_ok; }
+    const StoreAddress &address() const { return m_address; }
+    QString name() const { return m_address.schema; }
+    // A statement of the server's own; $S stands for the schema.
     bool exec(const QString &sql)
     {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("copystore-admin")));
-        return q.exec(QString(sql).replace(QStringLiteral("$S"), m_name));
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("copystore-admin"))
+                              ? QSqlDatabase::database(QStringLiteral("copystore-admin"))
+                              : TestStore::connect(m_address, QStringLiteral("copystore-admin"));
+        QSqlQuery q(db);
+        return q.exec(QString(sql).replace(QStringLiteral("$S"), m_address.schema));
     }
     // The command line's address of the schema.
     QStringList options() const
     {
-        return {QStringLiteral("--host"), m_server.value(QStringLiteral("host")), QStringLiteral("--port"), m_server.value(QStringLiteral("port")),
-                QStringLiteral("--user"), m_server.value(QStringLiteral("user")), QStringLiteral("--database"), m_server.value(QStringLiteral("dbname")),
-                QStringLiteral("--schema"), m_name};
-    }
-    QString host() const { return m_server.value(QStringLiteral("host")); }
-    StoreAddress address() const
-    {
-        StoreAddress a;
-        a.engine = StoreAddress::Engine::PostgreSQL;
-        a.host = host();
-        a.port = m_server.value(QStringLiteral("port")).toInt();
-        a.user = m_server.value(QStringLiteral("user"));
-        a.database = m_server.value(QStringLiteral("dbname"));
-        a.schema = m_name;
-        return a;
+        return {QStringLiteral("--host"), m_address.host, QStringLiteral("--port"), QString::number(m_address.port),
+                QStringLiteral("--user"), m_address.user, QStringLiteral("--database"), m_address.database,
+                QStringLiteral("--schema"), m_address.schema};
     }
 
 private:
-    QString m_name;
-    QMap<QString, QString> m_server;
+    StoreAddress m_address;
     bool m_ok = false;
 };
 
@@ -300,9 +273,9 @@ void TstCopyStore::badCommandLinesAndARunningCorvaneAreRefused()
 
 void TstCopyStore::roundTripThroughTheServer()
 {
-    ServerSchema schema(QStringLiteral("copystore_%1").arg(QCoreApplication::applicationPid()));
+    ServerSchema schema;
     if (!schema.ok())
-        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+        QSKIP("the server store only (the pg_ run)");
     const QString home = freshClub();
     const QString source = home + QStringLiteral("/Data/corvane.sqlite");
     const QStringList before = rowsOf(source);
@@ -341,15 +314,15 @@ void TstCopyStore::roundTripThroughTheServer()
     Paths::setProgramDir(home);
     const QString section = QStringLiteral("DataStore");
     QCOMPARE(Settings::readString(section, QStringLiteral("Engine")), QStringLiteral("PostgreSQL"));
-    QCOMPARE(Settings::readString(section, QStringLiteral("Host")), schema.host());
-    QCOMPARE(Settings::readString(section, QStringLiteral("Schema")), QStringLiteral("copystore_%1").arg(QCoreApplication::applicationPid()));
+    QCOMPARE(Settings::readString(section, QStringLiteral("Host")), schema.address().host);
+    QCOMPARE(Settings::readString(section, QStringLiteral("Schema")), schema.name());
 }
 
 void TstCopyStore::backupAndRestoreOnAServerStore()
 {
-    ServerSchema schema(QStringLiteral("backup_%1").arg(QCoreApplication::applicationPid()));
+    ServerSchema schema;
     if (!schema.ok())
-        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+        QSKIP("the server store only (the pg_ run)");
     const QString home = freshClub();
     const QStringList before = rowsOf(home + QStringLiteral("/Data/corvane.sqlite"));
     const Run moved = cliOn(home, QStringList{QStringLiteral("copy-store"), QStringLiteral("--to"), QStringLiteral("postgres"),
@@ -409,9 +382,9 @@ void TstCopyStore::backupAndRestoreOnAServerStore()
 
 void TstCopyStore::importTablesIntoAServerStore()
 {
-    ServerSchema schema(QStringLiteral("import_%1").arg(QCoreApplication::applicationPid()));
+    ServerSchema schema;
     if (!schema.ok())
-        QSKIP("needs the test server (CORVANE_PG_ENV) and the QPSQL driver");
+        QSKIP("the server store only (the pg_ run)");
     const QString old = m_tmp.filePath(QStringLiteral("old%1").arg(++m_copies));
     writeOldTables(old);
     const QString home = m_tmp.filePath(QStringLiteral("serverhome%1").arg(m_copies));
