@@ -3,6 +3,7 @@
 #include "ClubGenerator.h"
 #include "OldTables.h"
 #include "TableRows.h"
+#include "TestHome.h"
 #include "TestStore.h"
 
 #include "core/Paths.h"
@@ -113,6 +114,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void copyGivesTheSameRowsAndRefusesATargetThatHoldsAClub();
+    void textInNumberFieldsArrivesAsNumbers();
     void aDifferenceReadBackUndoesTheCopy_data();
     void aDifferenceReadBackUndoesTheCopy();
     void badCommandLinesAndARunningCorvaneAreRefused_data();
@@ -190,6 +192,24 @@ void TstCopyStore::copyGivesTheSameRowsAndRefusesATargetThatHoldsAClub()
         QCOMPARE(tableRows(to, allTables()), tableRows(from, allTables()));
     }
     QCOMPARE(rowsOf(target).size(), before.size() - 1);
+}
+
+void TstCopyStore::textInNumberFieldsArrivesAsNumbers()
+{
+    // Older files hold blanks and numbers as text in number fields; the copy is not refused for
+    // storing them as the target's numbers (on a server it could not do otherwise).
+    const QString source = freshClub() + QStringLiteral("/Data/corvane.sqlite");
+    Database from(QStringLiteral("from"));
+    QVERIFY(from.open(source));
+    QVERIFY(from.exec(QStringLiteral("UPDATE Inout SET OutPay = '' WHERE No = (SELECT min(No) FROM Inout)")));
+    QVERIFY(from.exec(QStringLiteral("UPDATE Inout SET OutPay = ' 1500 ' WHERE No = (SELECT max(No) FROM Inout)")));
+    TestHome target; // the file or a schema on the server, by the run
+    StoreCopy::Options options;
+    options.replace = true;
+    const StoreCopy::Result r = StoreCopy::copy(from, target.db(), options);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(target.db().scalar(QStringLiteral("SELECT OutPay FROM Inout WHERE No = (SELECT min(No) FROM Inout)")).isNull());
+    QCOMPARE(target.db().scalar(QStringLiteral("SELECT OutPay FROM Inout WHERE No = (SELECT max(No) FROM Inout)")).toDouble(), 1500.0);
 }
 
 void TstCopyStore::aDifferenceReadBackUndoesTheCopy_data()
