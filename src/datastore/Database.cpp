@@ -114,7 +114,8 @@ bool Database::open(const StoreAddress &address, bool checkFirst)
     close();
     m_address = address;
     m_file = address.isPostgres() ? QString() : address.file;
-    m_dialect = Dialect::make(address.engine);
+    if (!m_dialect || m_dialect->engine() != address.engine) // kept over a reconnection: callers may hold it
+        m_dialect = Dialect::make(address.engine);
     if (address.isPostgres())
         return openPostgres();
     return openSqlite(address.file, checkFirst);
