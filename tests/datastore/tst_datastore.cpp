@@ -225,6 +225,8 @@ private slots:
     void anotherDesksLockEndsInBusy_data();
     void anotherDesksLockEndsInBusy();
     void serverGoneIsOfflineUntilItIsBack();
+    void serverFailuresNameTheirCause_data();
+    void serverFailuresNameTheirCause();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -874,6 +876,43 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     Transaction tx(db);
     QVERIFY(tx.ok());
     QVERIFY(tx.commit());
+}
+
+void TestDatastore::serverFailuresNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("read-only server") << "default_transaction_read_only = on" << "UPDATE Setup SET Port = 'COM1'"
+                                      << int(Database::Failure::ReadOnly);
+    QTest::newRow("statement cancelled") << "statement_timeout = 50" << "SELECT pg_sleep(2)" << int(Database::Failure::Busy);
+}
+
+void TestDatastore::serverFailuresNameTheirCause()
+{
+    SERVER_STORE_CASE();
+    QFETCH(QString, setting);
+    QFETCH(QString, statement);
+    QFETCH(int, failure);
+    TestHome home;
+    Database &db = home.db();
+    QVERIFY(db.exec(QStringLiteral("SET ") + setting));
+    Transaction tx(db);
+    QVERIFY(tx.ok());
+    QVERIFY(!db.exec(statement));
+    QCOMPARE(int(db.lastFailure()), failure);
+    QVERIFY(!tx.commit());
+
+    // A server that takes no writes already stops the start, naming itself.
+    if (db.lastFailure() != Database::Failure::ReadOnly)
+        return;
+    qputenv("PGOPTIONS", "-c default_transaction_read_only=on");
+    Database starting(QStringLiteral("starting"));
+    const auto outcome = SchemaSetup::start(starting);
+    qunsetenv("PGOPTIONS");
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("데이터 서버가 읽기 전용이라 시작할 수 없습니다.")), qPrintable(outcome.fatalMessage));
+    QVERIFY(outcome.fatalMessage.contains(db.address().display()));
 }
 
 QTEST_MAIN(TestDatastore)
