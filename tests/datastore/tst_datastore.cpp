@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
@@ -22,16 +23,10 @@
 
 namespace {
 
-// The suite runs on either store; CORVANE_TEST_STORE=postgres puts TestHome on the test server.
-bool onServer() { return qEnvironmentVariable("CORVANE_TEST_STORE") == QLatin1String("postgres"); }
-#define FILE_STORE_CASE()                                                                                              \
+// A case about the server store alone (its locks, its connection); the pg_ run has it.
+#define SERVER_STORE_ONLY()                                                                                            \
     do {                                                                                                               \
-        if (onServer())                                                                                                \
-            QSKIP("the file store only");                                                                              \
-    } while (false)
-#define SERVER_STORE_CASE()                                                                                            \
-    do {                                                                                                               \
-        if (!onServer())                                                                                               \
+        if (!TestStore::isPostgres())                                                                                  \
             QSKIP("the server store only");                                                                            \
     } while (false)
 
@@ -371,7 +366,7 @@ void TestDatastore::saveIsSeenByAnotherConnectionAtOnce()
 
 void TestDatastore::notADatabaseIsLeftAlone()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     const QByteArray junk("This is not a database file, but it is somebody's data.\n");
     home.writeFile(QStringLiteral("Data/corvane.sqlite"), junk);
@@ -397,7 +392,7 @@ void TestDatastore::dataDirThatCannotBeCreated()
 
 void TestDatastore::lockedFileFailsCleanly()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home;
     OtherConnection other(Paths::databaseFile());
     QSqlQuery lock(other.db);
@@ -487,7 +482,7 @@ void TestDatastore::memberListFindsRowsAcrossPages()
 
 void TestDatastore::copyOfTheMainFileHoldsTheSave()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     QTemporaryDir stick;
     {
         TestHome home;
@@ -516,7 +511,7 @@ void TestDatastore::copyOfTheMainFileHoldsTheSave()
 
 void TestDatastore::upgradeOnAFullDiskChangesNothing()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     const QByteArray before = fileBytes(Paths::databaseFile());
@@ -541,7 +536,7 @@ void TestDatastore::upgradeOnAFullDiskChangesNothing()
 
 void TestDatastore::damagedFileIsNotWritten()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     {
@@ -571,7 +566,7 @@ void TestDatastore::startFailuresNameTheirCause_data()
 
 void TestDatastore::startFailuresNameTheirCause()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     QFETCH(QString, cause);
     QFETCH(QString, headline);
     TestHome home;
@@ -598,7 +593,7 @@ void TestDatastore::startFailuresNameTheirCause()
 
 void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home;
     Database &db = home.db();
     const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
@@ -624,7 +619,7 @@ void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 
 void TestDatastore::quickCheckWhenTheFileMayHaveChanged()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     auto startChecks = [] {
         Database db(QStringLiteral("check"));
@@ -757,7 +752,7 @@ void TestDatastore::writingWhileReadingKeepsEveryRow()
 
 void TestDatastore::failedStatementFailsTheWholeCommand()
 {
-    SERVER_STORE_CASE(); // SQLite goes on after a failed statement; the rules stop there themselves
+    SERVER_STORE_ONLY(); // SQLite goes on after a failed statement; the rules stop there themselves
     TestHome home;
     Database &db = home.db();
     {
@@ -792,7 +787,7 @@ void TestDatastore::anotherDesksLockEndsInBusy_data()
 
 void TestDatastore::anotherDesksLockEndsInBusy()
 {
-    SERVER_STORE_CASE(); // on SQLite BEGIN IMMEDIATE already lets one writer in (lockedFileFailsCleanly)
+    SERVER_STORE_ONLY(); // on SQLite BEGIN IMMEDIATE already lets one writer in (lockedFileFailsCleanly)
     QFETCH(QString, held);
     TestHome home;
     Database &db = home.db();
@@ -829,7 +824,7 @@ void TestDatastore::anotherDesksLockEndsInBusy()
 
 void TestDatastore::serverGoneIsOfflineUntilItIsBack()
 {
-    SERVER_STORE_CASE();
+    SERVER_STORE_ONLY();
     OwnServer server;
     if (!server.start())
         QSKIP("no PostgreSQL server binaries to start a server of this test's own");
@@ -890,7 +885,7 @@ void TestDatastore::serverFailuresNameTheirCause_data()
 
 void TestDatastore::serverFailuresNameTheirCause()
 {
-    SERVER_STORE_CASE();
+    SERVER_STORE_ONLY();
     QFETCH(QString, setting);
     QFETCH(QString, statement);
     QFETCH(int, failure);
