@@ -864,13 +864,18 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
 
-    // A restart while the desk is idle: the next read does not fail for it.
+    // A restart while the desk is idle: neither the next command nor the next read fails for it.
     QVERIFY(server.stop());
     QVERIFY(server.start());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
-    Transaction tx(db);
-    QVERIFY(tx.ok());
-    QVERIFY(tx.commit());
+    {
+        Transaction tx(db);
+        QVERIFY2(tx.ok(), qPrintable(db.lastError()));
+        QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(server.stop());
+    QVERIFY(server.start());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 2);
 }
 
 void TestDatastore::serverFailuresNameTheirCause_data()
