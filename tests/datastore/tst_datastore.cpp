@@ -213,6 +213,7 @@ private slots:
     void numberFieldsTakeNumbers_data();
     void numberFieldsTakeNumbers();
     void boundFlagsAreNumbers();
+    void upkeepRunsOnEitherStore();
     void textComparesAndSortsIgnoringCase();
     void newRowsGetTheNextKey();
     void writingWhileReadingKeepsEveryRow();
@@ -695,6 +696,24 @@ void TestDatastore::boundFlagsAreNumbers()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Setup WHERE PrinterUse = ?"), {true}).toInt(), 1);
     QVERIFY(db.exec(QStringLiteral("UPDATE Setup SET PrinterUse = :on"), QVariantMap{{QStringLiteral("on"), false}}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT PrinterUse FROM Setup")).toInt(), 0);
+}
+
+void TestDatastore::upkeepRunsOnEitherStore()
+{
+    TestHome home;
+    Database &db = home.db();
+    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+    QVERIFY(db.integrityProblems().isEmpty());
+    for (const char *table : {"Gomast", "User", "Temp"})
+        QVERIFY2(db.reindex(QString::fromLatin1(table)), qPrintable(db.lastError()));
+    {
+        Transaction tx(db);
+        QVERIFY(!db.compact()); // never inside a command
+    }
+    QVERIFY2(db.compact(), qPrintable(db.lastError()));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Gono FROM Gomast")).toString(), QStringLiteral("00001"));
+    QVERIFY(db.setSchemaVersion(331));
+    QCOMPARE(db.schemaVersion(), 331);
 }
 
 void TestDatastore::textComparesAndSortsIgnoringCase()
