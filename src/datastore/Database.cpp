@@ -466,11 +466,24 @@ QSqlQuery Database::select(const QString &sql, const QVariantList &params)
 {
     for (int attempt = 0;; ++attempt) {
         reconnectIfLost(*this);
-        QSqlQuery q = prepare(sql);
-        if (!q.lastError().isValid()) {
-            bindAll(q, params);
-            if (run(q))
+        QSqlQuery q(handle());
+        if (isPostgres() && params.isEmpty()) {
+            // Nothing to bind: one round trip instead of prepare, run and free.
+            q.setForwardOnly(false);
+            if (transactionLost()) {
+                m_failed = true;
                 return q;
+            }
+            if (q.exec(dialect().translate(sql)))
+                return q;
+            noteError(q.lastError());
+        } else {
+            q = prepare(sql);
+            if (!q.lastError().isValid()) {
+                bindAll(q, params);
+                if (run(q))
+                    return q;
+            }
         }
         // A read is safe to send again once the server is back.
         if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))
