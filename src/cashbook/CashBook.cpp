@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <vector>
 
@@ -209,8 +210,8 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
     Transaction tx(m_db);
     if (!tx.ok())
         return fail();
-    QSqlQuery up(m_db.handle());
-    if (!up.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?")))
+    QSqlQuery up = m_db.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?"));
+    if (up.lastError().isValid())
         return fail();
     double balance = 0;
     for (int i = 0; i < total; ++i) {
@@ -220,10 +221,8 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
         if (r.storedNull || r.stored != balance) {
             up.bindValue(0, balance);
             up.bindValue(1, r.num);
-            if (!up.exec()) {
-                m_error = DataText::Failed;
-                return false;
-            }
+            if (!m_db.run(up))
+                return fail();
         }
         if (progress && (i % step == 0 || i + 1 == total))
             progress(i + 1, total);

@@ -25,10 +25,10 @@ QStringList columnsOf(Database &db, const ReportState &state)
     bare.conditions.clear();
     bare.sortField.clear();
     BuiltQuery q = ReportQuery::report(bare, Clock::today());
-    q.sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(") LIMIT 0");
-    QSqlQuery query(db.handle());
+    q.sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(") AS r LIMIT 0");
+    QSqlQuery query;
     QStringList names;
-    if (q.prepare(query) && query.exec()) {
+    if (q.prepare(db, query) && db.run(query)) {
         const QSqlRecord rec = query.record();
         for (int i = 0; i < rec.count(); ++i)
             names << rec.fieldName(i);

@@ -41,8 +41,12 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
         progress.begin(int(rows.size()));
     Transaction tx(db);
     // One prepared statement for every row; the values are dates and numbers that fit their fields.
-    QSqlQuery up(db.handle());
-    bool ok = tx.ok() && up.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+    QSqlQuery up;
+    bool ok = tx.ok();
+    if (ok) {
+        up = db.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+        ok = !up.lastError().isValid();
+    }
     for (int i = 0; ok && i < rows.size(); ++i) {
         const Row &row = rows[i];
         const Birthday::Result b = Birthday::thisYear(row.birthDay, row.em, today);
@@ -50,14 +54,14 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
             up.bindValue(0, b.keep ? row.yBirthDay : b.yBirthDay);
             up.bindValue(1, double(b.nai));
             up.bindValue(2, row.no);
-            ok = up.exec();
+            ok = db.run(up);
         }
         if (progress.step)
             progress.step(i + 1);
     }
     QString error;
     if (!ok)
-        error = up.lastError().text();
+        error = db.lastError();
     if (ok && !tx.commit()) {
         ok = false;
         error = db.lastError();

@@ -46,7 +46,7 @@ QList<Step> steps()
         {"SELECT GDate, SUM(OutPay) AS Inpay FROM Inout2" + range + " GROUP BY GDate", {{"IpjangPay", "Inpay"}},
          {{"TotalCashPay", "Inpay"}}},
         // Rent plus deposit; a refunded deposit is negative and lowers the day.
-        {"SELECT GDate, SUM(IFNULL(Pay, 0)) + SUM(IFNULL(prePay, 0)) AS Inpay FROM RacaUsed" + range + " GROUP BY GDate",
+        {"SELECT GDate, SUM(COALESCE(Pay, 0)) + SUM(COALESCE(prePay, 0)) AS Inpay FROM RacaUsed" + range + " GROUP BY GDate",
          {{"RacaPay", "Inpay"}}, {{"TotalCashPay", "Inpay"}}},
     };
 }

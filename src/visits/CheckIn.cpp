@@ -229,7 +229,7 @@ bool loadFacts(Database &db, Kind kind, const QString &gono, Facts &f, qint64 &r
             f.registrations << Registration{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
     }
     if (!f.racaNo.trimmed().isEmpty()) {
-        QSqlQuery l = db.select(QStringLiteral("SELECT Status, eDate FROM Raca WHERE Gono = ? COLLATE NOCASE "
+        QSqlQuery l = db.select(QStringLiteral("SELECT Status, eDate FROM Raca WHERE Gono = ? "
                                                "ORDER BY RacaNo LIMIT 1"), {f.gono});
         if (l.next()) {
             f.lockerFound = true;
