@@ -127,6 +127,18 @@ QString sortLine(const ReportDef &def, const ReportState &state)
     return QStringLiteral("ORDER BY ") + expr + QLatin1Char(' ') + direction;
 }
 
+// Without a chosen sort, a one-table list comes in the order its rows were entered: a server
+// hands back an updated row wherever it now lies, SQLite in key order.
+QString entryOrder(const ReportDef &def)
+{
+    const Schema::Table *t = def.tables.size() == 1 ? Schema::table(def.tables.first()) : nullptr;
+    if (!t || t->primaryKey.isEmpty() || def.query.contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive)
+        || def.query.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive))
+        return {};
+    const QString key = QLatin1Char('"') + t->primaryKey + QLatin1Char('"');
+    return QStringLiteral("ORDER BY ") + (def.columnAlias.isEmpty() ? key : def.columnAlias + QLatin1Char('.') + key);
+}
+
 int columnIndex(const QStringList &columns, const QString &field)
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -181,7 +193,9 @@ BuiltQuery report(const ReportState &state, const QDate &today)
     if (!def->filter)
         return q;
     addConditions(*def, state, def->whereless, q);
-    const QString order = sortLine(*def, state);
+    QString order = sortLine(*def, state);
+    if (order.isEmpty())
+        order = entryOrder(*def);
     if (!order.isEmpty())
         q.sql += QLatin1Char('\n') + order;
     return q;

@@ -4,6 +4,7 @@
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "app/LoginUpdateCheck.h"
 #include "app/Logins.h"
@@ -850,8 +851,10 @@ private slots:
         LoginUpdateCheck::setRestarting(false);
     }
 
+    // The file's declared widths; a server's text fields have none to widen.
     void upgradeWidensThePasswordField()
     {
+        FILE_STORE_ONLY();
         TestHome home;
         Database &db = home.db();
         QVERIFY(db.exec(QStringLiteral("DROP TABLE UserList")));

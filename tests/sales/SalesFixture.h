@@ -64,6 +64,13 @@ inline void setRates(Database &db, double cash, double credit)
 // Every later UPDATE of a member fails, as a full disk or a lock would make it.
 inline void breakMemberUpdates(Database &db)
 {
+    if (db.isPostgres()) {
+        QVERIFY(db.exec(QStringLiteral("CREATE FUNCTION fail_member() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$BEGIN RAISE EXCEPTION 'injected failure'; END$$")));
+        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER fail_member BEFORE UPDATE ON Gomast "
+                                       "FOR EACH ROW EXECUTE FUNCTION fail_member()")));
+        return;
+    }
     QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER fail_member BEFORE UPDATE ON Gomast "
                                    "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
 }
