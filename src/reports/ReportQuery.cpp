@@ -127,6 +127,30 @@ QString sortLine(const ReportDef &def, const ReportState &state)
     return QStringLiteral("ORDER BY ") + expr + QLatin1Char(' ') + direction;
 }
 
+// The order rows come in when nothing else decides: entry order for a listing (the first table's
+// counter, else its key) and the groups' own order for a sum. The server returns an unordered
+// query in whatever order its heap or hash gives, and rows must not move on a re-run.
+QString stableOrder(const ReportDef &def)
+{
+    const QString upper = def.query.toUpper();
+    if (upper.contains(QLatin1String(" ORDER BY ")))
+        return {};
+    const int group = upper.lastIndexOf(QLatin1String(" GROUP BY "));
+    if (group >= 0)
+        return def.query.mid(group + 10).trimmed();
+    const Schema::Table *table = def.tables.isEmpty() ? nullptr : Schema::table(def.tables.first());
+    if (!table)
+        return {};
+    QString key = table->primaryKey;
+    for (const Schema::Field &f : table->fields)
+        if (f.type == Schema::FieldType::AutoInc)
+            key = f.name;
+    if (key.isEmpty())
+        return {};
+    const QString name = QLatin1Char('"') + key + QLatin1Char('"');
+    return def.columnAlias.isEmpty() ? name : def.columnAlias + QLatin1Char('.') + name;
+}
+
 int columnIndex(const QStringList &columns, const QString &field)
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -178,10 +202,17 @@ BuiltQuery report(const ReportState &state, const QDate &today)
         return q;
     q.sql = def->query;
     addInputs(*def, state, today, q);
-    if (!def->filter)
+    if (!def->filter) {
+        const QString stable = stableOrder(*def);
+        if (!stable.isEmpty())
+            q.sql += QStringLiteral("\nORDER BY ") + stable;
         return q;
+    }
     addConditions(*def, state, def->whereless, q);
-    const QString order = sortLine(*def, state);
+    QString order = sortLine(*def, state);
+    const QString stable = stableOrder(*def);
+    if (!stable.isEmpty())
+        order = order.isEmpty() ? QStringLiteral("ORDER BY ") + stable : order + QStringLiteral(", ") + stable;
     if (!order.isEmpty())
         q.sql += QLatin1Char('\n') + order;
     return q;
