@@ -127,16 +127,28 @@ QString sortLine(const ReportDef &def, const ReportState &state)
     return QStringLiteral("ORDER BY ") + expr + QLatin1Char(' ') + direction;
 }
 
-// Without a chosen sort, a one-table list comes in the order its rows were entered: a server
-// hands back an updated row wherever it now lies, SQLite in key order.
-QString entryOrder(const ReportDef &def)
+// The order rows come in when nothing else decides: entry order for a listing (the first table's
+// counter, else its key) and the groups' own order for a sum. The server returns an unordered
+// query in whatever order its heap or hash gives, and rows must not move on a re-run.
+QString stableOrder(const ReportDef &def)
 {
-    const Schema::Table *t = def.tables.size() == 1 ? Schema::table(def.tables.first()) : nullptr;
-    if (!t || t->primaryKey.isEmpty() || def.query.contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive)
-        || def.query.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive))
+    const QString upper = def.query.toUpper();
+    if (upper.contains(QLatin1String(" ORDER BY ")))
         return {};
-    const QString key = QLatin1Char('"') + t->primaryKey + QLatin1Char('"');
-    return QStringLiteral("ORDER BY ") + (def.columnAlias.isEmpty() ? key : def.columnAlias + QLatin1Char('.') + key);
+    const int group = upper.lastIndexOf(QLatin1String(" GROUP BY "));
+    if (group >= 0)
+        return def.query.mid(group + 10).trimmed();
+    const Schema::Table *table = def.tables.isEmpty() ? nullptr : Schema::table(def.tables.first());
+    if (!table)
+        return {};
+    QString key = table->primaryKey;
+    for (const Schema::Field &f : table->fields)
+        if (f.type == Schema::FieldType::AutoInc)
+            key = f.name;
+    if (key.isEmpty())
+        return {};
+    const QString name = QLatin1Char('"') + key + QLatin1Char('"');
+    return def.columnAlias.isEmpty() ? name : def.columnAlias + QLatin1Char('.') + name;
 }
 
 int columnIndex(const QStringList &columns, const QString &field)
@@ -190,12 +202,17 @@ BuiltQuery report(const ReportState &state, const QDate &today)
         return q;
     q.sql = def->query;
     addInputs(*def, state, today, q);
-    if (!def->filter)
+    if (!def->filter) {
+        const QString stable = stableOrder(*def);
+        if (!stable.isEmpty())
+            q.sql += QStringLiteral("\nORDER BY ") + stable;
         return q;
+    }
     addConditions(*def, state, def->whereless, q);
     QString order = sortLine(*def, state);
-    if (order.isEmpty())
-        order = entryOrder(*def);
+    const QString stable = stableOrder(*def);
+    if (!stable.isEmpty())
+        order = order.isEmpty() ? QStringLiteral("ORDER BY ") + stable : order + QStringLiteral(", ") + stable;
     if (!order.isEmpty())
         q.sql += QLatin1Char('\n') + order;
     return q;

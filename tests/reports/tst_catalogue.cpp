@@ -347,6 +347,35 @@ private slots:
                  keys(before.rows, {"Gono", "sumpay"}));
     }
 
+    // An edited row keeps its place: listings in entry order, sums in the order of their groups,
+    // whatever order the engine keeps its rows in.
+    void rowsKeepTheirOrderAfterAnEdit_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("members") << 101 << "Gono" << QStringList{"00001", "00002", "00003", "00004", "00005"};
+        QTest::newRow("registrations") << 202 << "Gono" << QStringList{"00001", "00003", "00002"};
+        QTest::newRow("visits") << 401 << "InDate" << QStringList{"2015-03-02", "2015-03-05", "2015-03-01", "2015-03-08"};
+        QTest::newRow("sum by day") << 206 << "GDate" << QStringList{"2015-03-02", "2015-03-03"};
+        QTest::newRow("visits by member") << 402 << "Gono" << QStringList{"00001", "00003", "00005"};
+    }
+
+    void rowsKeepTheirOrderAfterAnEdit()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, field);
+        QFETCH(QStringList, expected);
+        Database &db = m_home->db();
+        for (const char *sql : {"UPDATE Gomast SET Jancount = Jancount WHERE Gono IN ('00001', '00002')",
+                                "UPDATE Registry SET InPay = InPay WHERE Gono IN ('00001', '00003')",
+                                "UPDATE Visit SET Incount = Incount WHERE Gono = '00001'"})
+            QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
+        const Run r = run(db, ReportQuery::report(stateFor(number), today));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(keys(r.rows, {field}), expected);
+    }
+
     // Whatever is typed gives a result or an error, never an SQL error, and the tables stay.
     void typedTextNeverBecomesSql_data()
     {
