@@ -4,6 +4,7 @@
 #include "KeyInput.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "app/LoginUpdateCheck.h"
 #include "app/Logins.h"
@@ -852,6 +853,7 @@ private slots:
 
     void upgradeWidensThePasswordField()
     {
+        FILE_STORE_ONLY(); // server texts are declared without a width
         TestHome home;
         Database &db = home.db();
         QVERIFY(db.exec(QStringLiteral("DROP TABLE UserList")));

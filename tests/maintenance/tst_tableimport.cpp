@@ -299,8 +299,11 @@ private slots:
         QVERIFY(report.tables[0].refused[1].startsWith(QStringLiteral("레코드 3: 필드 No: ")));
         QVERIFY(report.tables[0].refused[2].startsWith(QStringLiteral("레코드 4: 필드 InMonth: ")));
         QVERIFY(report.text().contains(report.tables[0].refused[1]));
-        QCOMPARE(home.db().scalar(QStringLiteral("SELECT group_concat(Gono || ':' || COALESCE(InDate, ''), ',') FROM Visit ORDER BY No")).toString(),
-                 QStringLiteral("A001:2020-01-05,A003:"));
+        QStringList kept;
+        QSqlQuery q = home.db().select(QStringLiteral("SELECT Gono, COALESCE(InDate, '') FROM Visit ORDER BY No"));
+        while (q.next())
+            kept << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QCOMPARE(kept.join(QLatin1Char(',')), QStringLiteral("A001:2020-01-05,A003:"));
     }
 
     // A file that cannot be read as the table its name says stops the whole import.
