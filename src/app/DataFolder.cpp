@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/Prompter.h"
+#include "datastore/StoreAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,9 @@ QString emptyFolderQuestion(const QString &dir)
 
 bool confirmUse()
 {
+    // The server store keeps its tables elsewhere: an empty data folder says nothing about them.
+    if (StoreAddress::fromSettings().isPostgres())
+        return true;
     const std::optional<QString> entry = Paths::dataDirEntry();
     if (!entry)
         return true;

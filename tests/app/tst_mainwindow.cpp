@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "core/SingleInstance.h"
 #include "app/ui/TFrmMain.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -346,9 +349,10 @@ void TestMainWindow::secondProcessEndsAndFirstStays()
     const QString bin = qEnvironmentVariable("CORVANE_BIN") + QStringLiteral("/corvane");
     if (!QFile::exists(bin))
         QSKIP("corvane executable not built");
-    QTemporaryDir home;
+    // On the server the home's Corvane.ini names a fresh schema of its own.
+    TestHome home(false);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_HOME"), home.path());
+    env.insert(QStringLiteral("CORVANE_HOME"), home.dir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("CORVANE_OFFLINE"), QStringLiteral("1"));
     QProcess first;
@@ -356,7 +360,20 @@ void TestMainWindow::secondProcessEndsAndFirstStays()
     first.start(bin, {});
     QVERIFY(first.waitForStarted());
     // The first instance is up once it has its data store and holds the instance lock.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.path() + QStringLiteral("/Data/corvane.sqlite")), 15000);
+    if (TestStore::isPostgres()) {
+        // No file appears there: the Setup table in the home's schema is the sign instead.
+        StoreAddress address = StoreAddress::fromSettings();
+        QSqlDatabase look = TestStore::connect(address, QStringLiteral("second-process-look"));
+        QTRY_VERIFY_WITH_TIMEOUT(QSqlQuery(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = '%1' "
+                                                          "AND lower(table_name) = 'setup'")
+                                               .arg(address.schemaName()),
+                                           look)
+                                     .next(),
+                                 15000);
+        look.close();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.dir() + QStringLiteral("Data/corvane.sqlite")), 15000);
+    }
     QTest::qWait(1500);
     QCOMPARE(first.state(), QProcess::Running);
 
