@@ -63,23 +63,11 @@ void touch(const QAbstractItemModel &m)
 
 } // namespace
 
-QList<Operation> operations(int members)
+QList<Operation> operations(int members, bool postgres)
 {
     QList<Operation> ops;
 
-    auto startUpFloor = [](bool check) {
-        return [check](Floor &) {
-            Floor f(Paths::databaseFile());
-            f.rows("SELECT name FROM sqlite_master WHERE type='table'");
-            if (check)
-                f.rows("PRAGMA quick_check");
-            f.exec("BEGIN IMMEDIATE");
-            for (const Schema::Table &t : Schema::tables())
-                f.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t.name).toUtf8().constData());
-            f.exec("PRAGMA user_version=330");
-            f.exec("COMMIT");
-        };
-    };
+    auto startUpFloor = [](bool check) { return [check](Floor &f) { f.startUp(check); }; };
     // The usual morning: the file is as the program left it at yesterday's clean close (untimed).
     auto session = std::make_shared<std::unique_ptr<Database>>();
     ops << Operation{QStringLiteral("start-up to a ready data store"),
@@ -98,12 +86,15 @@ QList<Operation> operations(int members)
                          SchemaSetup::closeStore(previous);
                      }};
     // After a crash (or a file put in place by hand) the start reads the whole file first.
-    ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
-                     [](Database &) {
-                         Database db(QStringLiteral("startup"));
-                         SchemaSetup::start(db);
-                     },
-                     startUpFloor(true), 3};
+    // After a crash (or a file put in place by hand) the start reads the whole file first. A
+    // server store has no file to check.
+    if (!postgres)
+        ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
+                         [](Database &) {
+                             Database db(QStringLiteral("startup"));
+                             SchemaSetup::start(db);
+                         },
+                         startUpFloor(true), 3};
 
     ops << Operation{QStringLiteral("open the member list with the first member's history"),
                      [](Database &db) {
@@ -208,17 +199,17 @@ QList<Operation> operations(int members)
                      [visitors](Floor &f) {
                          const QString today = DateText::fromDate(Clock::today());
                          for (const QString &gono : visitors) {
-                             f.exec("BEGIN IMMEDIATE");
+                             f.begin();
                              f.rows("SELECT PrinterUse, BirthChk, Printer FROM Setup ORDER BY No LIMIT 1");
-                             f.rows("SELECT No, Gono, Name, StartDate, EndDate, StartTime, EndTime, Jancount, RacaNo, Cloth, Incount "
-                                    "FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows((QByteArray("SELECT No, Gono, Name, StartDate, EndDate, StartTime, EndTime, Jancount, RacaNo, "
+                                                "Cloth, Incount FROM Gomast WHERE Gono = ?") + f.forUpdate()).constData(), {gono});
                              f.rows("SELECT 1 FROM Visit WHERE Gono = ? AND InDate = ? LIMIT 1", {gono, today});
                              f.rows("SELECT StartDate, EndDate, Week FROM Registry WHERE Gono = ?", {gono});
                              f.rows("SELECT Status, eDate FROM Raca WHERE Gono = ? LIMIT 1", {gono});
                              f.rows("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
                                     "VALUES (?, '홍길동', 1, ?, '2026-12', '10:00:00', '일')", {gono, today});
                              f.rows("UPDATE Gomast SET Incount = Incount + 1, LastDate = ? WHERE Gono = ?", {today, gono});
-                             f.exec("COMMIT");
+                             f.commit();
                          }
                      },
                      5, prepareVisitors};
@@ -242,21 +233,22 @@ QList<Operation> operations(int members)
                      },
                      [buyers](Floor &f) {
                          for (const QString &gono : buyers) {
-                             f.exec("BEGIN IMMEDIATE");
+                             const QByteArray member = QByteArray("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay "
+                                                                  "FROM Gomast WHERE Gono = ?") + f.forUpdate();
+                             f.begin();
                              f.rows("SELECT CashRate, CreditRate FROM Setup LIMIT 1");
-                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
-                             f.rows("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, SangPumName, Danga, su, "
+                             f.rows(member.constData(), {gono});
+                             const qint64 no = f.insert("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, SangPumName, Danga, su, "
                                     "OutPay, InPay, MiPay, Point, PayGubun) VALUES ('매출', '2026-12-13', '2026-12', '일', '10:00', ?, "
                                     "'홍길동', '0001', '생수', 1000, 2, 2000, 2000, 0, 200, '현금')", {gono});
                              f.rows("UPDATE Gomast SET OutPay = OutPay + 2000, BonusJanPay = BonusJanPay + 200 WHERE Gono = ?", {gono});
-                             f.exec("COMMIT");
-                             const qint64 no = sqlite3_last_insert_rowid(f.handle());
-                             f.exec("BEGIN IMMEDIATE");
-                             f.rows("SELECT * FROM Inout WHERE No = ?", {double(no)});
-                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
-                             f.rows("DELETE FROM Inout WHERE No = ?", {double(no)});
+                             f.commit();
+                             f.begin();
+                             f.rows("SELECT * FROM Inout WHERE No = ?", {no});
+                             f.rows(member.constData(), {gono});
+                             f.rows("DELETE FROM Inout WHERE No = ?", {no});
                              f.rows("UPDATE Gomast SET OutPay = OutPay - 2000, BonusJanPay = BonusJanPay - 200 WHERE Gono = ?", {gono});
-                             f.exec("COMMIT");
+                             f.commit();
                          }
                      }};
 
@@ -276,11 +268,11 @@ QList<Operation> operations(int members)
     ops << Operation{QStringLiteral("cash book balances (고침), every balance wrong"),
                      [](Database &db) { CashBook(db).recompute([](int, int) {}); },
                      [](Floor &f) {
-                         f.exec("BEGIN IMMEDIATE");
+                         f.begin();
                          f.exec("UPDATE Account SET Janpay = r.bal FROM (SELECT Num, SUM(Inpay - Outpay) OVER "
                                 "(ORDER BY GDate, Num ROWS UNBOUNDED PRECEDING) AS bal FROM Account) AS r "
                                 "WHERE Account.Num = r.Num");
-                         f.exec("COMMIT");
+                         f.commit();
                      },
                      3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); }};
 
@@ -298,19 +290,12 @@ QList<Operation> operations(int members)
                      },
                      [computed](Floor &f) {
                          f.rows("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM Gomast");
-                         f.exec("BEGIN IMMEDIATE");
-                         sqlite3_stmt *st = nullptr;
-                         sqlite3_prepare_v2(f.handle(), "UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", -1, &st, nullptr);
-                         for (const auto &[no, day] : *computed) {
-                             const QByteArray d = day.toUtf8();
-                             sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-                             sqlite3_bind_double(st, 2, 40);
-                             sqlite3_bind_int64(st, 3, no);
-                             sqlite3_step(st);
-                             sqlite3_reset(st);
-                         }
-                         sqlite3_finalize(st);
-                         f.exec("COMMIT");
+                         QList<QVariantList> writes;
+                         for (const auto &[no, day] : *computed)
+                             writes << QVariantList{day, 40.0, no};
+                         f.begin();
+                         f.many("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", writes);
+                         f.commit();
                      },
                      3, clearBirthdays};
 

@@ -7,7 +7,7 @@
 class Database;
 class Floor;
 
-// One timed front-desk operation: our code path and the bare SQLite work it cannot avoid.
+// One timed front-desk operation: our code path and the bare engine work it cannot avoid.
 struct Operation {
     QString name;
     std::function<void(Database &)> ours;
@@ -16,5 +16,6 @@ struct Operation {
     std::function<void(Database &)> prepare; // before every timed run of either side, untimed
 };
 
-QList<Operation> operations(int members);
+// postgres: the store is a server (no file to check at start).
+QList<Operation> operations(int members, bool postgres);
 QList<Operation> reportOperations();

@@ -38,29 +38,21 @@ void revenueFloor(Floor &f)
 {
     QSet<QByteArray> days;
     for (const char *sql : RevenueSums) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(f.handle(), sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "1900-01-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "9999-12-31", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            days.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
+        QByteArrayList first;
+        f.rows(sql, {QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31")}, &first);
+        for (const QByteArray &d : first)
+            days.insert(d);
     }
     // One durable write of a row per day.
-    f.exec("BEGIN IMMEDIATE");
+    QList<QVariantList> rows;
+    for (const QByteArray &d : days)
+        rows << QVariantList{QString::fromUtf8(d)};
+    f.begin();
     f.exec("DELETE FROM Temp");
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(f.handle(), "INSERT INTO Temp (Gdate, ProPayCash, ProPayCredit, CupPayCash, CupPayCredit, "
-                                   "SalePayCash, SalePayCredit, SalePayPoint, IpjangPay, RacaPay, TotalCashPay, "
-                                   "TotalCreditPay, ProMiPay) VALUES (?,0,0,0,0,0,0,0,0,0,0,0,0)",
-                       -1, &st, nullptr);
-    for (const QByteArray &d : days) {
-        sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    f.exec("COMMIT");
+    f.many("INSERT INTO Temp (Gdate, ProPayCash, ProPayCredit, CupPayCash, CupPayCredit, SalePayCash, SalePayCredit, "
+           "SalePayPoint, IpjangPay, RacaPay, TotalCashPay, TotalCreditPay, ProMiPay) VALUES (?,0,0,0,0,0,0,0,0,0,0,0,0)",
+           rows);
+    f.commit();
     f.countAndFirst(QStringLiteral("SELECT * FROM Temp ORDER BY Gdate"), {}, Screenful);
 }
 
