@@ -35,8 +35,8 @@ public:
     int rows(const QString &sql, const QVariantList &params = {}) { return rows(sql.toUtf8().constData(), params); }
     // One statement, prepared once, run for each list of parameters.
     virtual void many(const char *sql, const QList<QVariantList> &params) = 0;
-    // An INSERT into a table whose AutoInc key is `No`; returns the new row's key.
-    virtual qint64 insert(const char *sql, const QVariantList &params) = 0;
+    // An INSERT into a table whose AutoInc key is `key`; returns the new row's key.
+    virtual qint64 insert(const char *sql, const QVariantList &params, const char *key = "No") = 0;
     // A report as a viewer needs it: the row count, then the first `limit` rows read cell by
     // cell; named placeholders bound by name.
     virtual int countAndFirst(const QString &sql, const QList<QPair<QString, QVariant>> &named, int limit) = 0;
@@ -44,6 +44,14 @@ public:
     // the version in a transaction; `check` adds the file's quick check on SQLite.
     virtual void startUp(bool check) = 0;
 
+    // Statements that failed so far: a floor that skipped work would look fast.
+    int failures() const { return m_failures; }
+
 protected:
-    static void fail(const char *what, const char *sql, const char *message);
+    void fail(const char *what, const char *sql, const char *message);
+    int m_failures = 0;
 };
+
+// ? and :name as libpq's $1, $2 …; names receives the name of each $n (empty for ?). The same
+// name is the same $n. Literals, quoted names and comments are left alone.
+QString numberedParameters(const QString &sql, QStringList *names);

@@ -11,8 +11,6 @@
 
 std::unique_ptr<Floor> openSqliteFloor(const QString &file);
 
-// ?, and :name, as libpq's $1, $2 …; names[k] is the name of $k+1 (empty for ?). Literals,
-// quoted names and comments are left alone.
 QString numberedParameters(const QString &sql, QStringList *names)
 {
     QString out;
@@ -150,9 +148,9 @@ public:
         }
     }
 
-    qint64 insert(const char *sql, const QVariantList &params) override
+    qint64 insert(const char *sql, const QVariantList &params, const char *key) override
     {
-        const QByteArray returning = QByteArray(sql) + " RETURNING No";
+        const QByteArray returning = QByteArray(sql) + " RETURNING " + key;
         const Statement *st = statement(returning.constData());
         if (!st)
             return 0;
@@ -217,6 +215,7 @@ public:
         const QByteArray comment = "COMMENT ON SCHEMA \"" + m_address.schemaName().toUtf8() + "\" IS 'corvane-schema 330'";
         f.exec(comment.constData());
         f.commit();
+        m_failures += f.failures();
     }
 
 private:

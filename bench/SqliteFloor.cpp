@@ -85,7 +85,7 @@ public:
         sqlite3_finalize(st);
     }
 
-    qint64 insert(const char *sql, const QVariantList &params) override
+    qint64 insert(const char *sql, const QVariantList &params, const char *) override
     {
         rows(sql, params);
         return sqlite3_last_insert_rowid(m_db);
@@ -120,6 +120,7 @@ public:
             f.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t.name));
         f.exec("PRAGMA user_version=330");
         f.commit();
+        m_failures += f.failures();
     }
 
 private:
@@ -155,5 +156,6 @@ std::unique_ptr<Floor> openSqliteFloor(const QString &file) { return std::make_u
 
 void Floor::fail(const char *what, const char *sql, const char *message)
 {
+    ++m_failures;
     std::fprintf(stderr, "floor %s: %s: %s\n", what, sql, message);
 }

@@ -138,6 +138,11 @@ int run(const QString &dir, bool json, const QString &only)
                 floor << timeMs([&] { op.floor(f); });
             }
         }
+        if (f.failures() > 0) {
+            std::fprintf(stderr, "%s: the floor failed %d statements; its time is not shown\n", qPrintable(op.name),
+                         f.failures());
+            floor.clear();
+        }
         const double o = median(ours), fl = median(floor);
         const double ratio = fl > 0 ? o / fl : 0;
         if (json)
