@@ -185,7 +185,7 @@ public:
         }
         // The first screenful through a cursor: the server plans for the first rows and sends
         // only those, as a viewer's lazy read.
-        const QByteArray declare = ("DECLARE floor_first NO SCROLL CURSOR FOR " + sql).toUtf8();
+        const QByteArray declare = ("DECLARE floor_first CURSOR FOR " + sql).toUtf8();
         if (const Statement *st = statement(declare.constData(), false)) {
             exec("BEGIN");
             PGresult *r = run(*st, bound(*st));
