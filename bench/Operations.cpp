@@ -96,9 +96,11 @@ QList<Operation> operations(int members, bool postgres)
                          },
                          startUpFloor(true), 3};
 
+    auto listed = std::make_shared<int>(0);
     ops << Operation{QStringLiteral("open the member list with the first member's history"),
-                     [](Database &db) {
+                     [listed](Database &db) {
                          MemberListModel list(db);
+                         *listed = list.rowCount();
                          touch(list);
                          const QString first = list.value(0, QStringLiteral("Gono")).toString();
                          for (const QString &t : HistoryTables) {
@@ -111,6 +113,10 @@ QList<Operation> operations(int members, bool postgres)
                          f.rows(MemberKeys);
                          f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
+                     },
+                     5, {},
+                     [listed, members](Database &, Floor &) {
+                         return *listed == members ? QString() : QStringLiteral("the list shows %1 of %2 members").arg(*listed).arg(members);
                      }};
 
     const QStringList walk = memberWalk(members, 100);
@@ -159,16 +165,26 @@ QList<Operation> operations(int members, bool postgres)
                      }};
 
     const QString namePart = QStringLiteral("민서");
+    auto found = std::make_shared<int>(0);
     ops << Operation{QStringLiteral("find members by a name part"),
-                     [namePart](Database &db) {
+                     [namePart, found](Database &db) {
                          QSqlQuery q = MemberSearch::search(db, MemberSearch::Name, MemberSearch::clean(namePart));
-                         while (q.next())
+                         *found = 0;
+                         while (q.next()) {
                              for (int c = 0; c < 9; ++c)
                                  q.value(c);
+                             ++*found;
+                         }
                      },
                      [namePart](Floor &f) {
                          f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
                                 {MemberSearch::containsPattern(namePart)});
+                     },
+                     5, {},
+                     [namePart, found](Database &, Floor &f) {
+                         const int n = f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
+                                              {MemberSearch::containsPattern(namePart)});
+                         return n == *found ? QString() : QStringLiteral("ours found %1 members, the floor %2").arg(*found).arg(n);
                      }};
 
     // Period members who may come in today: a registration running every weekday, several visits
@@ -274,7 +290,11 @@ QList<Operation> operations(int members, bool postgres)
                                 "WHERE Account.Num = r.Num");
                          f.commit();
                      },
-                     3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); }};
+                     3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); },
+                     [](Database &db, Floor &) {
+                         return db.scalar(QStringLiteral("SELECT count(*) FROM Account WHERE Janpay <> 0")).toInt() > 0
+                                    ? QString() : QStringLiteral("no balance written");
+                     }};
 
     // This year's birthdays computed afresh for every member: the floor writes the same values.
     auto clearBirthdays = [](Database &db) { db.exec(QStringLiteral("UPDATE Gomast SET yBirthDay = ''")); };
@@ -297,7 +317,11 @@ QList<Operation> operations(int members, bool postgres)
                          f.many("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", writes);
                          f.commit();
                      },
-                     3, clearBirthdays};
+                     3, clearBirthdays,
+                     [](Database &db, Floor &) {
+                         return db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE yBirthDay <> ''")).toInt() > 0
+                                    ? QString() : QStringLiteral("no birthday written");
+                     }};
 
     ops << Operation{QStringLiteral("lunar conversion of every day, both ways"),
                      [](Database &) {

@@ -14,6 +14,9 @@ struct Operation {
     std::function<void(Floor &)> floor; // empty: no SQL floor (pure computation)
     int repeats = 5;
     std::function<void(Database &)> prepare; // before every timed run of either side, untimed
+    // After the first (untimed) run of ours: empty, or what ours got wrong. A side that fails
+    // quickly would otherwise look fast.
+    std::function<QString(Database &, Floor &)> verify;
 };
 
 // postgres: the store is a server (no file to check at start).

@@ -124,6 +124,9 @@ int run(const QString &dir, bool json, const QString &only)
         if (op.prepare)
             op.prepare(db);
         op.ours(db); // warm the caches for both sides
+        const QString wrong = op.verify ? op.verify(db, f) : QString();
+        if (!wrong.isEmpty())
+            std::fprintf(stderr, "%s: ours is wrong (%s); its time is not shown\n", qPrintable(op.name), qPrintable(wrong));
         if (op.prepare)
             op.prepare(db);
         if (op.floor)
@@ -143,16 +146,17 @@ int run(const QString &dir, bool json, const QString &only)
                          f.failures());
             floor.clear();
         }
-        const double o = median(ours), fl = median(floor);
-        const double ratio = fl > 0 ? o / fl : 0;
+        const double o = wrong.isEmpty() ? median(ours) : 0, fl = median(floor);
+        const double ratio = fl > 0 && o > 0 ? o / fl : 0;
         if (json)
             rows << QStringLiteral("{\"name\": \"%1\", \"ours_ms\": %2, \"floor_ms\": %3, \"ratio\": %4}")
-                        .arg(op.name).arg(o, 0, 'f', 3).arg(fl, 0, 'f', 3)
-                        .arg(fl > 0 ? QString::number(ratio, 'f', 2) : QStringLiteral("null"));
+                        .arg(op.name).arg(o > 0 ? QString::number(o, 'f', 3) : QStringLiteral("null"))
+                        .arg(fl, 0, 'f', 3)
+                        .arg(ratio > 0 ? QString::number(ratio, 'f', 2) : QStringLiteral("null"));
         else
-            std::printf("%-58s %12.2f %12s %8s\n", qPrintable(op.name), o,
+            std::printf("%-58s %12s %12s %8s\n", qPrintable(op.name), o > 0 ? qPrintable(QString::number(o, 'f', 2)) : "wrong",
                         fl > 0 ? qPrintable(QString::number(fl, 'f', 2)) : "-",
-                        fl > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-");
+                        ratio > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-");
         std::fflush(stdout);
     }
     if (json)
