@@ -19,6 +19,9 @@ public:
     QString lastError() const { return m_error; }
 
 private:
+    bool run();
+
+    Database &m_db;
     const Schema::Table *m_table;
     QList<const Schema::Field *> m_fields;
     QSqlQuery m_query;

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -40,6 +41,34 @@ void bindAll(QSqlQuery &q, const QVariantMap &named)
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         q.bindValue(it.key().startsWith(':') ? it.key() : QLatin1Char(':') + it.key(), it.value());
 }
+
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0) ? *static_cast<PGconn *const *>(h.data()) : nullptr;
+}
+
+// A server connection that broke (the server restarted, the network went away) is made again
+// before the next command, never inside a transaction: what that transaction did is gone with
+// the connection, and the command that ran in it has already failed.
+bool reconnectIfLost(Database &db)
+{
+    if (!db.isPostgres() || db.depth() > 0)
+        return false;
+    {
+        const QSqlDatabase h = db.handle();
+        if (!h.isValid()) // closed on purpose
+            return false;
+        PGconn *conn = pgHandle(h);
+        if (h.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+            return false;
+    }
+    return db.open(db.address());
+}
+
+QString quotedLiteral(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+
+const QString VersionTag = QStringLiteral("corvane-schema ");
 } // namespace
 
 Database::Database(const QString &connectionName) : m_connection(connectionName) {}
@@ -84,8 +113,90 @@ bool Database::open(const StoreAddress &address, bool checkFirst)
 
 bool Database::openPostgres()
 {
-    noteFailure(Failure::Other, QStringLiteral("PostgreSQL store not available in this build"));
-    return false;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_lastError = QStringLiteral("PostgreSQL 데이터 서버를 쓰려면 Qt의 PostgreSQL 드라이버(libqt6sql6-psql)를 설치하세요.");
+        m_engineText = QStringLiteral("QPSQL driver not available");
+        m_failure = Failure::Other;
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        if (!m_address.host.isEmpty())
+            db.setHostName(m_address.host);
+        if (m_address.port > 0)
+            db.setPort(m_address.port);
+        db.setDatabaseName(m_address.database);
+        db.setUserName(m_address.user);
+        db.setConnectOptions(m_address.connectOptions());
+        // Sums of bigint come back as NUMERIC: numbers, as on SQLite, not text.
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!db.open()) {
+            noteFailure(Failure::Offline, db.lastError().text().trimmed());
+            return false;
+        }
+    }
+    // A failure of the set-up after connecting keeps the server's reason (already noted); a
+    // headline of its own, when given, says what to do.
+    auto fail = [this](const QString &headline) {
+        if (!headline.isEmpty() && m_failure == Failure::Other)
+            m_lastError = headline + QStringLiteral("\r\r(") + m_engineText + QLatin1Char(')');
+        close();
+        return false;
+    };
+    const QString schema = m_address.schemaName();
+    const QString quotedSchema = QLatin1Char('"') + QString(schema).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    auto run1 = [this](const QString &sql) {
+        QSqlQuery q(handle());
+        if (q.exec(sql))
+            return true;
+        noteError(q.lastError());
+        return false;
+    };
+    auto value = [this](const QString &sql, const QVariantList &params = {}) {
+        QSqlQuery q(handle());
+        bool ok;
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            bindAll(q, params);
+            ok = q.exec();
+        }
+        if (!ok) {
+            noteError(q.lastError());
+            return QVariant();
+        }
+        return q.next() ? q.value(0) : QVariant(QString());
+    };
+    // A standby server takes no writes.
+    const QVariant readOnly = value(QStringLiteral("SHOW transaction_read_only"));
+    if (!readOnly.isValid())
+        return fail(QString());
+    if (readOnly.toString() == QLatin1String("on")) {
+        noteFailure(Failure::ReadOnly, QStringLiteral("the server is read-only (transaction_read_only)"));
+        close();
+        return false;
+    }
+    // The club's schema: made on first use (with the right to do so), else only used.
+    if (!value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"), {schema}).toInt()
+        && !run1(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quotedSchema))
+        return fail(QStringLiteral("데이터 서버에 스키마 %1을(를) 만들 수 없습니다.").arg(schema));
+    // Every text field is citext (case-insensitive, as SQLite's NOCASE); its types and operators
+    // must be found from the club's schema, wherever the extension was installed.
+    QString extSchema = value(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+                                             "WHERE e.extname = 'citext'")).toString();
+    if (extSchema.isEmpty()) {
+        if (!run1(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA ") + quotedSchema))
+            return fail(QStringLiteral("데이터 서버에 citext 확장을 설치할 수 없습니다.\r\r"
+                                       "서버 관리자에게 이 데이터베이스에 citext 확장(CREATE EXTENSION citext)을 설치해 달라고 하세요."));
+        extSchema = schema;
+    }
+    QString path = quotedSchema;
+    if (extSchema != schema)
+        path += QStringLiteral(", \"") + extSchema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(QStringLiteral("SET lock_timeout = '5s'")))
+        return fail(QString());
+    return true;
 }
 
 bool Database::openSqlite(const QString &file, bool checkFirst)
@@ -191,11 +302,30 @@ QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connecti
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    exec(dialect().busyTimeoutSql(milliseconds));
 }
 
 void Database::noteError(const QSqlError &error)
 {
+    if (isPostgres()) {
+        const QString state = error.nativeErrorCode();
+        PGconn *conn = pgHandle(handle());
+        Failure failure = Failure::Other;
+        if (!conn || PQstatus(conn) != CONNECTION_OK || error.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"))
+            || state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+            failure = Failure::Offline;
+        else if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01")
+                 || state == QLatin1String("57014") || state == QLatin1String("53300"))
+            failure = Failure::Busy; // a lock wait ran out, a deadlock, too many desks at once
+        else if (state == QLatin1String("53100"))
+            failure = Failure::DiskFull;
+        else if (state == QLatin1String("25006"))
+            failure = Failure::ReadOnly;
+        else if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+            failure = Failure::Damaged;
+        noteFailure(failure, error.text().trimmed());
+        return;
+    }
     // Extended result codes carry the primary code in their low byte.
     const int code = error.nativeErrorCode().toInt() & 0xff;
     Failure failure = Failure::Other;
@@ -228,6 +358,12 @@ void Database::noteFailure(Failure failure, const QString &engineText)
 
 bool Database::inAutocommit() const
 {
+    if (isPostgres()) {
+        // A transaction the server has failed (PQTRANS_INERROR) or a lost connection counts as
+        // none: the transaction will not commit.
+        PGconn *conn = pgHandle(handle());
+        return !conn || PQtransactionStatus(conn) != PQTRANS_INTRANS;
+    }
     sqlite3 *raw = rawHandle(handle());
     return raw && sqlite3_get_autocommit(raw) != 0;
 }
@@ -235,7 +371,8 @@ bool Database::inAutocommit() const
 bool Database::transactionLost() const
 {
     // SQLite rolls the whole transaction back itself on some failures (a full disk, an I/O
-    // error); what follows would then commit statement by statement, unprotected.
+    // error); what follows would then commit statement by statement, unprotected. The server
+    // refuses every statement of a transaction after one failed, until it is rolled back.
     return m_depth > 0 && inAutocommit();
 }
 
@@ -253,47 +390,60 @@ bool Database::run(QSqlQuery &q)
 
 bool Database::exec(const QString &sql, const QVariantList &params)
 {
+    reconnectIfLost(*this);
     QSqlQuery q(handle());
-    if (!q.prepare(sql)) {
+    if (isPostgres() && params.isEmpty()) {
+        // Sent as it is: the server prepares only queries, not SET, LOCK or DDL, and it saves
+        // two round trips.
+        if (transactionLost()) {
+            m_failed = true;
+            return false;
+        }
+        if (q.exec(dialect().translate(sql)))
+            return true;
         noteError(q.lastError());
         return false;
     }
+    q = prepare(sql);
+    if (q.lastError().isValid())
+        return false;
     bindAll(q, params);
     return run(q);
 }
 
 bool Database::exec(const QString &sql, const QVariantMap &named)
 {
-    QSqlQuery q(handle());
-    if (!q.prepare(sql)) {
-        noteError(q.lastError());
+    if (named.isEmpty())
+        return exec(sql, QVariantList());
+    QSqlQuery q = prepare(sql);
+    if (q.lastError().isValid())
         return false;
-    }
     bindAll(q, named);
     return run(q);
 }
 
 QSqlQuery Database::select(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        noteError(q.lastError());
-        return q;
+    for (int attempt = 0;; ++attempt) {
+        reconnectIfLost(*this);
+        QSqlQuery q = prepare(sql);
+        if (!q.lastError().isValid()) {
+            bindAll(q, params);
+            if (run(q))
+                return q;
+        }
+        // A read is safe to send again once the server is back.
+        if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))
+            return q;
     }
-    bindAll(q, params);
-    run(q);
-    return q;
 }
 
 QSqlQuery Database::select(const QString &sql, const QVariantMap &named)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        noteError(q.lastError());
+    reconnectIfLost(*this);
+    QSqlQuery q = prepare(sql);
+    if (q.lastError().isValid())
         return q;
-    }
     bindAll(q, named);
     run(q);
     return q;
@@ -312,19 +462,21 @@ qint64 Database::insert(const QString &table, QVariantMap values)
         Schema::fit(*def, values);
     QStringList cols, marks;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        cols << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        const Schema::Field *f = def ? def->field(it.key()) : nullptr;
+        cols << dialect().quote(f ? f->name : it.key());
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(def ? def->name : table, cols.join(','), marks.join(','));
-    QSqlQuery q(handle());
-    if (!q.prepare(sql)) {
-        noteError(q.lastError());
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(dialect().quote(def ? def->name : table), cols.join(','), marks.join(','))
+        + dialect().returningKey(def);
+    QSqlQuery q = prepare(sql);
+    if (q.lastError().isValid())
         return -1;
-    }
     bindAll(q, values.values());
     if (!run(q))
         return -1;
+    if (isPostgres()) // RETURNING the key; a table without one gives 0, as SQLite's rowid would not
+        return q.next() ? q.value(0).toLongLong() : 0;
     return q.lastInsertId().toLongLong();
 }
 
@@ -334,16 +486,17 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
     if (def)
         Schema::fit(*def, values);
     QStringList sets;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        sets << QLatin1Char('"') + it.key() + QStringLiteral("\"=?");
-    QString sql = QStringLiteral("UPDATE \"%1\" SET %2").arg(def ? def->name : table, sets.join(','));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const Schema::Field *f = def ? def->field(it.key()) : nullptr;
+        sets << dialect().quote(f ? f->name : it.key()) + QStringLiteral("=?");
+    }
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(dialect().quote(def ? def->name : table), sets.join(','));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    QSqlQuery q(handle());
-    if (!q.prepare(sql)) {
-        noteError(q.lastError());
+    reconnectIfLost(*this);
+    QSqlQuery q = prepare(sql);
+    if (q.lastError().isValid())
         return false;
-    }
     bindAll(q, values.values());
     bindAll(q, whereParams);
     return run(q);
@@ -373,6 +526,10 @@ QVector<qint64> Database::integers(const QString &sql)
 
 bool Database::tableExists(const QString &table)
 {
+    if (isPostgres())
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                                     "AND lower(table_name) = lower(?)"),
+                      {table}).toInt() > 0;
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
                   {table}).toInt() > 0;
 }
@@ -380,7 +537,11 @@ bool Database::tableExists(const QString &table)
 QStringList Database::columns(const QString &table)
 {
     QStringList out;
-    QSqlQuery q = select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    QSqlQuery q = isPostgres()
+        ? select(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                                "AND lower(table_name) = lower(?) ORDER BY ordinal_position"),
+                 {table})
+        : select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -388,8 +549,11 @@ QStringList Database::columns(const QString &table)
 
 QSqlQuery Database::prepare(const QString &sql)
 {
+    reconnectIfLost(*this);
     QSqlQuery q(handle());
     q.setForwardOnly(dialect().forwardOnlySelects());
+    if (transactionLost()) // left unprepared: run() refuses it, keeping the failure that ended the transaction
+        return q;
     if (!q.prepare(dialect().translate(sql)))
         noteError(q.lastError());
     return q;
@@ -421,17 +585,29 @@ bool Database::lockTables(const QStringList &tables, bool exclusive)
 
 int Database::schemaVersion()
 {
+    if (isPostgres()) {
+        // Kept as the schema's comment: transactional, and no table of its own.
+        const QString comment = scalar(QStringLiteral("SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace "
+                                                      "WHERE nspname = current_schema()")).toString();
+        return comment.startsWith(VersionTag) ? comment.mid(VersionTag.size()).toInt() : 0;
+    }
     return scalar(QStringLiteral("PRAGMA user_version")).toInt();
 }
 
 bool Database::setSchemaVersion(int version)
 {
+    if (isPostgres())
+        return exec(QStringLiteral("COMMENT ON SCHEMA %1 IS %2")
+                        .arg(QLatin1Char('"') + QString(m_address.schemaName()).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'),
+                             quotedLiteral(VersionTag + QString::number(version))));
     return exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
 }
 
 QStringList Database::integrityProblems()
 {
     QStringList out;
+    if (isPostgres())
+        return out; // the server checks its own pages
     QSqlQuery q = select(QStringLiteral("PRAGMA integrity_check"));
     while (q.next()) {
         const QString line = q.value(0).toString();
@@ -446,12 +622,14 @@ QStringList Database::integrityProblems()
 bool Database::reindex(const QString &table)
 {
     const Schema::Table *def = Schema::table(table);
+    if (isPostgres())
+        return exec(QStringLiteral("REINDEX TABLE ") + dialect().quote(def ? def->name : table));
     return exec(QStringLiteral("REINDEX \"%1\"").arg(def ? def->name : table));
 }
 
 bool Database::compact()
 {
-    return m_depth == 0 && exec(QStringLiteral("VACUUM"));
+    return m_depth == 0 && exec(isPostgres() ? QStringLiteral("VACUUM (ANALYZE)") : QStringLiteral("VACUUM"));
 }
 
 bool Database::afterExplicitKeys(const QString &table)
@@ -468,16 +646,26 @@ bool Database::afterExplicitKeys(const QString &table)
 bool Database::begin()
 {
     if (m_depth == 0) {
+        // On the server a broken connection is made again here; BEGIN alone is safe to send twice.
+        const bool reconnected = reconnectIfLost(*this);
         if (!isOpen()) {
-            noteFailure(Failure::Other, QStringLiteral("the data store is not open"));
-            return false;
+            if (!isPostgres() || !handle().isValid() || reconnected)
+                noteFailure(Failure::Other, QStringLiteral("the data store is not open"));
+            return false; // else the attempt to connect again noted why
         }
         // IMMEDIATE takes the write lock now, so a locked file fails here, before any write.
-        QSqlQuery q(handle());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            noteError(q.lastError());
-            return false;
+        bool begun = false;
+        for (int attempt = 0; !begun && attempt < 2; ++attempt) {
+            QSqlQuery q(handle());
+            begun = q.exec(dialect().beginSql());
+            if (!begun) {
+                noteError(q.lastError());
+                if (m_failure != Failure::Offline || !reconnectIfLost(*this))
+                    return false;
+            }
         }
+        if (!begun)
+            return false;
         m_failed = false;
     }
     ++m_depth;
@@ -496,10 +684,13 @@ bool Database::commit()
         m_failed = false;
         return false;
     }
-    if (inAutocommit()) { // already rolled back by SQLite: the failure that did it is reported
+    if (inAutocommit()) { // already rolled back by the engine: the failure that did it is reported
+        if (isPostgres())
+            q.exec(QStringLiteral("ROLLBACK")); // a failed server transaction waits for it
         m_failed = false;
         return false;
     }
+    // Never sent again: when the connection breaks here, whether the server committed is unknown.
     if (!q.exec(QStringLiteral("COMMIT"))) {
         noteError(q.lastError());
         QSqlQuery r(handle());

@@ -19,6 +19,11 @@ public:
     virtual StoreAddress::Engine engine() const = 0;
     // The statement as this engine reads it; SQLite: unchanged.
     virtual QString translate(const QString &sql) const = 0;
+    // A table, field or index name as the store spells it, quoted.
+    virtual QString quote(const QString &name) const = 0;
+    // The one spelling a server table gives a field that older tables spell in two ways
+    // (Gdate/GDate, Outpay/OutPay, Gtime/GTime, Inpay/InPay); any other name unchanged.
+    static QString serverName(const QString &field);
 
     // DDL
     virtual QString columnSql(const Schema::Field &field, bool primaryKey) const = 0;

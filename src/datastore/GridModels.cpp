@@ -1,6 +1,7 @@
 #include "GridModels.h"
 
 #include "Database.h"
+#include "Dialect.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -164,11 +165,11 @@ bool TableGridModel::load(const QString &where, const QVariantList &params, cons
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    QSqlQuery q(m_db.handle());
-    q.prepare(sql);
+    QSqlQuery q = m_db.prepare(sql);
+    q.setForwardOnly(false); // the model moves back and forth through the rows
     for (const QVariant &p : params)
         q.addBindValue(p);
-    const bool ok = q.exec();
+    const bool ok = !q.lastError().isValid() && m_db.run(q);
     setQuery(std::move(q));
     return ok;
 }
@@ -207,7 +208,7 @@ void MemberListModel::reload()
     m_pages.clear();
     if (m_order == QLatin1String("No")) {
         // The keys come from the narrow number index, not from the wide member rows.
-        m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast INDEXED BY Gomast_IGono"));
+        m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast") + m_db.dialect().indexHint(QStringLiteral("Gomast_IGono")));
         if (m_keys.isEmpty())
             m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast"));
         std::sort(m_keys.begin(), m_keys.end());

@@ -1,6 +1,7 @@
 #include "SchemaSetup.h"
 
 #include "Database.h"
+#include "Dialect.h"
 #include "schema/Schema.h"
 
 #include "core/Clock.h"
@@ -33,8 +34,11 @@ struct Column {
 QHash<QString, QList<Column>> allColumns(Database &db)
 {
     QHash<QString, QList<Column>> out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master m "
-                                           "JOIN pragma_table_info(m.name) p WHERE m.type='table'"));
+    QSqlQuery q = db.isPostgres()
+        ? db.select(QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position"))
+        : db.select(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master m "
+                                   "JOIN pragma_table_info(m.name) p WHERE m.type='table'"));
     while (q.next())
         out[q.value(0).toString().toLower()] << Column{q.value(1).toString(), q.value(2).toString()};
     return out;
@@ -43,7 +47,9 @@ QHash<QString, QList<Column>> allColumns(Database &db)
 QSet<QString> existingIndexes(Database &db)
 {
     QSet<QString> out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='index'"));
+    QSqlQuery q = db.isPostgres()
+        ? db.select(QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()"))
+        : db.select(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='index'"));
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -51,7 +57,7 @@ QSet<QString> existingIndexes(Database &db)
 
 bool createMissingIndexes(Database &db, const Schema::Table &t, const QSet<QString> &existing)
 {
-    const QStringList sql = Schema::createIndexSql(t);
+    const QStringList sql = db.dialect().createIndexSql(t);
     for (int i = 0; i < t.indexes.size(); ++i)
         if (!existing.contains(t.sqlIndexName(t.indexes[i]).toLower()) && !db.exec(sql[i]))
             return false;
@@ -61,7 +67,11 @@ bool createMissingIndexes(Database &db, const Schema::Table &t, const QSet<QStri
 QList<Column> columnsOf(Database &db, const QString &table)
 {
     QList<Column> out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    QSqlQuery q = db.isPostgres()
+        ? db.select(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = current_schema() "
+                                   "AND lower(table_name) = lower(?) ORDER BY ordinal_position"),
+                    {table})
+        : db.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
     while (q.next())
         out << Column{q.value(0).toString(), q.value(1).toString()};
     return out;
@@ -126,7 +136,9 @@ bool createTables(Database &db, Outcome &out)
     if (db.tableExists(QStringLiteral("Account"))) {
         const QList<Column> cols = columnsOf(db, QStringLiteral("Account"));
         if (findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num"))
-            && !db.exec(QStringLiteral("ALTER TABLE \"Account\" RENAME COLUMN \"No\" TO \"Num\"")))
+            && !db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                            .arg(db.dialect().quote(QStringLiteral("Account")), db.dialect().quote(QStringLiteral("No")),
+                                 db.dialect().quote(QStringLiteral("Num")))))
             return false;
     }
     const auto tables = allColumns(db);
@@ -134,7 +146,7 @@ bool createTables(Database &db, Outcome &out)
     for (const Schema::Table &t : Schema::tables()) {
         const bool missing = !tables.contains(t.name.toLower());
         if (missing) {
-            if (!db.exec(Schema::createTableSql(t)))
+            if (!db.exec(db.dialect().createTableSql(t)))
                 return false;
             out.createdMember |= t.name == QLatin1String("Gomast");
             out.createdSetup |= t.name == QLatin1String("Setup");
@@ -164,9 +176,9 @@ bool upgradeTables(Database &db)
             const Column *c = findColumn(cols, f.name);
             if (!c) {
                 // Appended after the existing fields, as older releases did.
-                if (!db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, Schema::columnSql(f, false))))
+                if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db.dialect().quote(t.name), db.dialect().columnSql(f, false))))
                     return false;
-            } else if (f.type == Schema::FieldType::Alpha) {
+            } else if (f.type == Schema::FieldType::Alpha && !db.isPostgres()) { // server texts have no width
                 const int width = declaredWidth(c->type);
                 narrow |= width > 0 && width < f.size;
             }
@@ -179,7 +191,7 @@ bool upgradeTables(Database &db)
     }
     // Rewritten at every start: also the first write, which finds a full disk or a file that
     // cannot be written before anyone logs in.
-    return db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion));
+    return db.setSchemaVersion(Schema::CurrentVersion);
 }
 
 QString startFailure(const Database &db)
@@ -202,11 +214,20 @@ QString startFailure(const Database &db)
         headline = QStringLiteral("데이터 파일이 손상되어 시작할 수 없습니다.\r\r"
                                   "더 이상 쓰지 말고 백업 파일로 복원하세요.");
         break;
+    case Database::Failure::Offline:
+        headline = QStringLiteral("데이터 서버에 연결할 수 없습니다.\r\r"
+                                  "네트워크와 서버가 켜져 있는지, Corvane.ini [DataStore]의 서버 주소가 맞는지 확인한 뒤 다시 시작하세요.");
+        break;
     default:
-        headline = QStringLiteral("데이터 파일을 열 수 없습니다.");
+        if (!db.isPostgres())
+            headline = QStringLiteral("데이터 파일을 열 수 없습니다.");
+        else if (!db.lastError().startsWith(DataText::Failed)) // the server store said what to do
+            headline = db.lastError().left(db.lastError().indexOf(QStringLiteral("\r\r(")));
+        else
+            headline = QStringLiteral("데이터 서버의 자료를 열 수 없습니다.");
         break;
     }
-    return headline + QStringLiteral("\r\r") + QDir::toNativeSeparators(db.fileName()) + QStringLiteral("\r\r(")
+    return headline + QStringLiteral("\r\r") + db.address().display() + QStringLiteral("\r\r(")
         + db.lastEngineText() + QLatin1Char(')');
 }
 
@@ -256,11 +277,12 @@ Outcome openStore(Database &db)
         return {false, UnknownDir};
     if (!QDir().mkpath(dataDir))
         return {false, CannotCreateDir};
-    const QString file = Paths::databaseFile();
+    const StoreAddress address = StoreAddress::fromSettings();
     Outcome out;
-    out.checked = quickCheckNeeded(file);
-    if (!db.open(file, out.checked)) {
-        if (db.lastError().startsWith(QStringLiteral("볼랜드")))
+    // The stamp and the quick check are about the file; a server checks its own pages.
+    out.checked = !address.isPostgres() && quickCheckNeeded(address.file);
+    if (!db.open(address, out.checked)) {
+        if (db.lastError().startsWith(QStringLiteral("볼랜드")) || db.lastEngineText() == QLatin1String("QPSQL driver not available"))
             return {false, db.lastError()};
         return failed(db);
     }

@@ -4,11 +4,13 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 #include "datastore/GridModels.h"
 #include "datastore/SchemaSetup.h"
 #include "datastore/schema/Schema.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,14 +22,114 @@
 
 namespace {
 
+// The suite runs on either store; CORVANE_TEST_STORE=postgres puts TestHome on the test server.
+bool onServer() { return qEnvironmentVariable("CORVANE_TEST_STORE") == QLatin1String("postgres"); }
+#define FILE_STORE_CASE()                                                                                              \
+    do {                                                                                                               \
+        if (onServer())                                                                                                \
+            QSKIP("the file store only");                                                                              \
+    } while (false)
+#define SERVER_STORE_CASE()                                                                                            \
+    do {                                                                                                               \
+        if (!onServer())                                                                                               \
+            QSKIP("the server store only");                                                                            \
+    } while (false)
+
 QStringList catalogue(Database &db)
 {
     QStringList out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    QSqlQuery q = db.isPostgres()
+        ? db.select(QStringLiteral("SELECT table_name || ' ' || column_name || ' ' || data_type || ' ' || coalesce(collation_name, '') "
+                                   "FROM information_schema.columns WHERE table_schema = current_schema() "
+                                   "UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() ORDER BY 1"))
+        : db.select(QStringLiteral("SELECT type || ' ' || name || ' ' || sql FROM sqlite_master ORDER BY type, name"));
     while (q.next())
-        out << q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString();
+        out << q.value(0).toString();
     return out;
 }
+
+// The text that made an index, empty when there is none.
+QString indexSql(Database &db, const QString &index)
+{
+    return db.isPostgres()
+        ? db.scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"), {index}).toString()
+        : db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"), {index}).toString();
+}
+
+QString serverBin()
+{
+    QStringList bins;
+    for (QDirIterator it(QStringLiteral("/usr/lib/postgresql"), QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();)
+        if (const QString bin = it.next() + QStringLiteral("/bin"); QFileInfo::exists(bin + QStringLiteral("/initdb")))
+            bins << bin;
+    std::sort(bins.begin(), bins.end());
+    return bins.isEmpty() ? QString() : bins.last();
+}
+
+// A PostgreSQL server of this test's own, to stop and start under a running program. It listens
+// only on a socket in its own folder; run as nobody when the tests run as root.
+class OwnServer
+{
+public:
+    ~OwnServer() { stop(); }
+    bool start()
+    {
+        const QString bin = serverBin();
+        if (bin.isEmpty() || !m_dir.isValid())
+            return false;
+        if (!m_made) {
+            if (::geteuid() == 0 && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody"), m_dir.path()}) != 0)
+                return false;
+            m_made = serverRun(bin + QStringLiteral("/initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("corvane"),
+                                                                 QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                                                                 QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+            if (!m_made)
+                return false;
+        }
+        m_running = serverRun(bin + QStringLiteral("/pg_ctl"),
+                              {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                               QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
+                               QStringLiteral("-p 5432 -k %1 -c listen_addresses='' -c fsync=off").arg(m_dir.path()), QStringLiteral("start")});
+        return m_running;
+    }
+    bool stop()
+    {
+        if (!m_running)
+            return true;
+        m_running = !serverRun(serverBin() + QStringLiteral("/pg_ctl"),
+                               {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+        return !m_running;
+    }
+    StoreAddress address() const
+    {
+        StoreAddress a;
+        a.engine = StoreAddress::Engine::PostgreSQL;
+        a.host = m_dir.path();
+        a.port = 5432;
+        a.user = QStringLiteral("corvane");
+        a.database = QStringLiteral("postgres");
+        a.schema = QStringLiteral("club");
+        return a;
+    }
+
+private:
+    QString data() const { return m_dir.filePath(QStringLiteral("db")); }
+    static bool serverRun(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(QStringLiteral("/"));
+        if (::geteuid() == 0)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), program} + args);
+        else
+            p.start(program, args);
+        p.waitForFinished(90000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/corvane-own.XXXXXX")};
+    bool m_made = false;
+    bool m_running = false;
+};
 
 QString declaredType(Database &db, const QString &table, const QString &column)
 {
@@ -113,6 +215,15 @@ private slots:
     void startFailuresNameTheirCause();
     void transactionEndedByTheEngineWritesNoMore();
     void quickCheckWhenTheFileMayHaveChanged();
+    void numberFieldsTakeNumbers_data();
+    void numberFieldsTakeNumbers();
+    void textComparesAndSortsIgnoringCase();
+    void newRowsGetTheNextKey();
+    void writingWhileReadingKeepsEveryRow();
+    void failedStatementFailsTheWholeCommand();
+    void anotherDesksLockEndsInBusy_data();
+    void anotherDesksLockEndsInBusy();
+    void serverGoneIsOfflineUntilItIsBack();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -124,11 +235,10 @@ void TestDatastore::freshHomeHasEveryTable()
         QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
         QStringList cols;
         for (const Schema::Field &f : t.fields)
-            cols << f.name;
+            cols << (db.isPostgres() ? Dialect::serverName(f.name) : f.name);
         QCOMPARE(db.columns(t.name), cols);
         for (const Schema::Index &i : t.indexes)
-            QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"),
-                               {t.sqlIndexName(i)}).toInt() == 1, qPrintable(t.sqlIndexName(i)));
+            QVERIFY2(!indexSql(db, t.sqlIndexName(i)).isEmpty(), qPrintable(t.sqlIndexName(i)));
         const int rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
         QCOMPARE(rows, t.name == QLatin1String("Setup") ? 1 : 0);
     }
@@ -139,10 +249,27 @@ void TestDatastore::freshHomeHasEveryTable()
                                 0, QStringLiteral("NONE"), QStringLiteral("NONE"), 0, home.dir() + QStringLiteral("Backup")};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(setup.value(i).toString(), expected[i].toString());
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 330);
+    QCOMPARE(db.schemaVersion(), 330);
     QCOMPARE(Settings::schemaVersion(0), 330);
     // The descending part keeps a member's newest rows first.
-    QVERIFY(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Visit_IGono_InDate'")).toString().contains("DESC"));
+    QVERIFY(indexSql(db, QStringLiteral("Visit_IGono_InDate")).contains("DESC"));
+    if (!db.isPostgres())
+        return;
+    // Texts compare without case, as SQLite's NOCASE; numbers are doubles, counters 64-bit, flags 0/1.
+    const QList<QStringList> types{{"Gomast", "Name", "citext", "C"}, {"Gomast", "Memo", "text", "C"},
+                                   {"Gomast", "Nai", "float8", ""},   {"Gomast", "No", "int8", ""},
+                                   {"Raca", "RacaNo", "int8", ""},    {"Raca", "Status", "int4", ""},
+                                   {"Temp", "GDate", "citext", "C"}};
+    for (const QStringList &c : types) {
+        QSqlQuery q = db.select(QStringLiteral("SELECT udt_name, coalesce(collation_name, '') FROM information_schema.columns "
+                                               "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
+                                {c[0], c[1]});
+        QVERIFY2(q.next(), qPrintable(c.join(' ')));
+        QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString()}), c.mid(2));
+    }
+    // SQLite's null order, so the index serves the ORDER BY the translator writes.
+    const QString visits = indexSql(db, QStringLiteral("Visit_IGono_InDate"));
+    QVERIFY2(visits.endsWith("(\"Gono\" NULLS FIRST, \"InDate\" DESC NULLS LAST)"), qPrintable(visits));
 }
 
 void TestDatastore::secondStartChangesNothing()
@@ -161,18 +288,23 @@ void TestDatastore::oldDataIsUpgradedKeepingRows()
     TestHome home(false);
     QDir().mkpath(home.dir() + QStringLiteral("Data"));
     {
-        // A data directory of an older release: fields missing, the cash book keyed "No", a narrow text.
+        // A store of an older release: fields missing, the cash book keyed "No", a narrow text.
         Database old(QStringLiteral("old"));
-        QVERIFY(old.open(home.dir() + QStringLiteral("Data/corvane.sqlite")));
-        QVERIFY(old.exec("CREATE TABLE Gomast (No INTEGER PRIMARY KEY AUTOINCREMENT, Gono VARCHAR(20), Name VARCHAR(20), Memo TEXT)"));
+        QVERIFY(old.open(StoreAddress::fromSettings()));
+        const QString key = old.isPostgres() ? "bigserial PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        auto text = [&](int width) { return old.isPostgres() ? QString("citext") : QString("VARCHAR(%1)").arg(width); };
+        const QString real = old.isPostgres() ? "double precision" : "REAL";
+        QVERIFY(old.exec(QString("CREATE TABLE Gomast (No %1, Gono %2, Name %2, Memo TEXT)").arg(key, text(20))));
         QVERIFY(old.exec("INSERT INTO Gomast (No, Gono, Name, Memo) VALUES (3, '00003', '김철수', 'memo')"));
-        QVERIFY(old.exec("CREATE TABLE Setup (No INTEGER PRIMARY KEY AUTOINCREMENT, Reader VARCHAR(10), Port VARCHAR(4))"));
+        QVERIFY(old.exec(QString("CREATE TABLE Setup (No %1, Reader %2, Port %3)").arg(key, text(10), text(4))));
         QVERIFY(old.exec("INSERT INTO Setup (Reader, Port) VALUES ('KT2220', 'COM1')"));
-        QVERIFY(old.exec("CREATE TABLE Temp (Gdate VARCHAR(10) PRIMARY KEY, ProPayCash REAL)"));
+        QVERIFY(old.exec(QString("CREATE TABLE Temp (Gdate %1 PRIMARY KEY, ProPayCash %2)").arg(text(10), real)));
         QVERIFY(old.exec("INSERT INTO Temp VALUES ('2015-01-01', 100)"));
-        QVERIFY(old.exec("CREATE TABLE Account (No INTEGER PRIMARY KEY AUTOINCREMENT, GDate VARCHAR(10), Inpay REAL)"));
+        QVERIFY(old.exec(QString("CREATE TABLE Account (No %1, GDate %2, Inpay %3)").arg(key, text(10), real)));
         QVERIFY(old.exec("INSERT INTO Account (No, GDate, Inpay) VALUES (5, '2015-01-01', 1000), (7, '2015-01-02', 2000)"));
-        QVERIFY(old.exec("CREATE TABLE Emoticon (Num INTEGER PRIMARY KEY AUTOINCREMENT, Gubun INTEGER, aText VARCHAR(40))"));
+        if (old.isPostgres()) // as the old release's own inserts would have left it
+            QVERIFY(old.exec("SELECT setval(pg_get_serial_sequence('\"Account\"', 'No'), 7)"));
+        QVERIFY(old.exec(QString("CREATE TABLE Emoticon (Num %1, Gubun %2, aText %3)").arg(key, old.isPostgres() ? "bigint" : "INTEGER", text(40))));
         QVERIFY(old.exec("INSERT INTO Emoticon (Gubun, aText) VALUES (1, '생일 축하합니다')"));
     }
     Settings::setSchemaVersion(1);
@@ -196,13 +328,17 @@ void TestDatastore::oldDataIsUpgradedKeepingRows()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Setup")).toInt(), 1);
 
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(SalePayPoint) + count(*) FROM Temp")).toInt(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Num) FROM (SELECT Num FROM Account ORDER BY Num)")).toString(),
-             QStringLiteral("5,7"));
+    QSqlQuery nums = db.select(QStringLiteral("SELECT Num FROM Account ORDER BY Num"));
+    QStringList entries;
+    while (nums.next())
+        entries << nums.value(0).toString();
+    QCOMPARE(entries, QStringList({"5", "7"}));
     QVERIFY(db.columns(QStringLiteral("Account")).contains(QStringLiteral("Janpay")));
-    QCOMPARE(declaredType(db, QStringLiteral("Emoticon"), QStringLiteral("aText")), QStringLiteral("VARCHAR(90)"));
+    if (!db.isPostgres()) // a server text has no width to widen
+        QCOMPARE(declaredType(db, QStringLiteral("Emoticon"), QStringLiteral("aText")), QStringLiteral("VARCHAR(90)"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT aText FROM Emoticon")).toString(), QStringLiteral("생일 축하합니다"));
     QCOMPARE(Settings::schemaVersion(0), 330);
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 330);
+    QCOMPARE(db.schemaVersion(), 330);
     // A new cash book entry still gets the next number.
     QCOMPARE(db.insert(QStringLiteral("Account"), {{QStringLiteral("GDate"), QStringLiteral("2015-01-03")}}), qint64(8));
 }
@@ -221,7 +357,8 @@ void TestDatastore::textIsCutToFieldWidth()
 void TestDatastore::saveIsSeenByAnotherConnectionAtOnce()
 {
     TestHome home;
-    OtherConnection other(Paths::databaseFile());
+    Database other(QStringLiteral("other")); // another desk, or a copy being taken
+    QVERIFY(other.open(home.db().address()));
     Transaction tx(home.db());
     home.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}, {QStringLiteral("Name"), QStringLiteral("이영희")}});
     QCOMPARE(other.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 0); // not before the commit
@@ -231,6 +368,7 @@ void TestDatastore::saveIsSeenByAnotherConnectionAtOnce()
 
 void TestDatastore::notADatabaseIsLeftAlone()
 {
+    FILE_STORE_CASE();
     TestHome home(false);
     const QByteArray junk("This is not a database file, but it is somebody's data.\n");
     home.writeFile(QStringLiteral("Data/corvane.sqlite"), junk);
@@ -256,6 +394,7 @@ void TestDatastore::dataDirThatCannotBeCreated()
 
 void TestDatastore::lockedFileFailsCleanly()
 {
+    FILE_STORE_CASE();
     TestHome home;
     OtherConnection other(Paths::databaseFile());
     QSqlQuery lock(other.db);
@@ -345,6 +484,7 @@ void TestDatastore::memberListFindsRowsAcrossPages()
 
 void TestDatastore::copyOfTheMainFileHoldsTheSave()
 {
+    FILE_STORE_CASE();
     QTemporaryDir stick;
     {
         TestHome home;
@@ -373,6 +513,7 @@ void TestDatastore::copyOfTheMainFileHoldsTheSave()
 
 void TestDatastore::upgradeOnAFullDiskChangesNothing()
 {
+    FILE_STORE_CASE();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     const QByteArray before = fileBytes(Paths::databaseFile());
@@ -397,6 +538,7 @@ void TestDatastore::upgradeOnAFullDiskChangesNothing()
 
 void TestDatastore::damagedFileIsNotWritten()
 {
+    FILE_STORE_CASE();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     {
@@ -426,6 +568,7 @@ void TestDatastore::startFailuresNameTheirCause_data()
 
 void TestDatastore::startFailuresNameTheirCause()
 {
+    FILE_STORE_CASE();
     QFETCH(QString, cause);
     QFETCH(QString, headline);
     TestHome home;
@@ -452,6 +595,7 @@ void TestDatastore::startFailuresNameTheirCause()
 
 void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 {
+    FILE_STORE_CASE();
     TestHome home;
     Database &db = home.db();
     const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
@@ -477,6 +621,7 @@ void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 
 void TestDatastore::quickCheckWhenTheFileMayHaveChanged()
 {
+    FILE_STORE_CASE();
     TestHome home(false);
     auto startChecks = [] {
         Database db(QStringLiteral("check"));
@@ -503,6 +648,221 @@ void TestDatastore::quickCheckWhenTheFileMayHaveChanged()
         QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
     QVERIFY(startAndClose());
+}
+
+void TestDatastore::numberFieldsTakeNumbers_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("given");
+    QTest::addColumn<QVariant>("stored"); // null: no value
+    QTest::newRow("blank number") << "Gomast" << "Nai" << QVariant("") << QVariant();
+    QTest::newRow("spaces") << "Gomast" << "OutPay" << QVariant("   ") << QVariant();
+    QTest::newRow("number as text") << "Gomast" << "Incount" << QVariant(" 12 ") << QVariant(12.0);
+    QTest::newRow("fraction as text") << "Gomast" << "OutPay" << QVariant("1500.5") << QVariant(1500.5);
+    QTest::newRow("blank counter") << "Raca" << "RacaNo" << QVariant("") << QVariant();
+    QTest::newRow("counter as text") << "Raca" << "RacaNo" << QVariant("17") << QVariant(17.0);
+    QTest::newRow("flag on") << "Raca" << "Status" << QVariant(true) << QVariant(1.0);
+    QTest::newRow("flag off") << "Raca" << "Status" << QVariant(false) << QVariant(0.0);
+    QTest::newRow("blank text stays text") << "Gomast" << "Gono" << QVariant("") << QVariant("");
+}
+
+void TestDatastore::numberFieldsTakeNumbers()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QVariant, given);
+    QFETCH(QVariant, stored);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 id = db.insert(table, {{field, given}});
+    QVERIFY2(id > 0, qPrintable(db.lastError()));
+    QSqlQuery q = db.select(QStringLiteral("SELECT %1 IS NULL, %1 FROM %2 WHERE No = ?").arg(field, table), {id});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toBool(), stored.isNull());
+    if (stored.typeId() == QMetaType::Double)
+        QCOMPARE(q.value(1).toDouble(), stored.toDouble());
+    else if (!stored.isNull())
+        QCOMPARE(q.value(1), stored);
+    // The same on a change of an existing row.
+    QVERIFY(db.update(table, {{field, given}}, QStringLiteral("No = ?"), {id}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %2 WHERE %1 IS NULL").arg(field, table)).toInt(), stored.isNull() ? 1 : 0);
+}
+
+void TestDatastore::textComparesAndSortsIgnoringCase()
+{
+    TestHome home;
+    Database &db = home.db();
+    for (const char *name : {"kim", "Lee", "가나", "KIM", "abc", "lee2"})
+        QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Name"), QString::fromUtf8(name)}, {QStringLiteral("Memo"), QString::fromUtf8(name)}}) > 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE Name = ?"), {QStringLiteral("Kim")}).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE Name LIKE ?"), {QStringLiteral("K%")}).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(DISTINCT Name) FROM Gomast")).toInt(), 5);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE Name > 'KIM'")).toInt(), 3);
+    QSqlQuery q = db.select(QStringLiteral("SELECT Name FROM Gomast ORDER BY Name, No"));
+    QStringList order;
+    while (q.next())
+        order << q.value(0).toString();
+    QCOMPARE(order, QStringList({"abc", "kim", "KIM", "Lee", "lee2", "가나"}));
+    // A memo is compared as written.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE Memo = ?"), {QStringLiteral("kim")}).toInt(), 1);
+}
+
+void TestDatastore::newRowsGetTheNextKey()
+{
+    TestHome home;
+    Database &db = home.db();
+    QCOMPARE(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("1")}}), qint64(1));
+    QCOMPARE(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("2")}}), qint64(2));
+    QCOMPARE(db.insert(QStringLiteral("Account"), {{QStringLiteral("GDate"), QStringLiteral("2015-03-02")}}), qint64(1));
+    // Rows copied in with their own keys: new rows go on after them.
+    QCOMPARE(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("No"), 50}, {QStringLiteral("Gono"), QStringLiteral("50")}}), qint64(50));
+    QVERIFY(db.afterExplicitKeys(QStringLiteral("Gomast")));
+    QCOMPARE(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("51")}}), qint64(51));
+}
+
+void TestDatastore::writingWhileReadingKeepsEveryRow()
+{
+    TestHome home;
+    Database &db = home.db();
+    Transaction fill(db);
+    for (int i = 1; i <= 300; ++i)
+        QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QString::number(i)}}) > 0);
+    QVERIFY(fill.commit());
+    // As the birthday refresh does: every member read, each one written while the read goes on.
+    Transaction tx(db);
+    QSqlQuery q = db.select(QStringLiteral("SELECT No FROM Gomast ORDER BY No"));
+    int seen = 0;
+    while (q.next()) {
+        ++seen;
+        QVERIFY(db.exec(QStringLiteral("UPDATE Gomast SET Incount = 1 WHERE No = ?"), {q.value(0)}));
+    }
+    QVERIFY(tx.commit());
+    QCOMPARE(seen, 300);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT sum(Incount) FROM Gomast")).toDouble(), 300.0);
+}
+
+void TestDatastore::failedStatementFailsTheWholeCommand()
+{
+    SERVER_STORE_CASE(); // SQLite goes on after a failed statement; the rules stop there themselves
+    TestHome home;
+    Database &db = home.db();
+    {
+        Transaction tx(db);
+        QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("1")}}) > 0);
+        QVERIFY(!db.exec(QStringLiteral("UPDATE Visit SET NoSuchField = 1")));
+        const QString reason = db.lastEngineText();
+        // A rule that goes on anyway writes nothing more, and its commit fails too.
+        QCOMPARE(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("2")}}), qint64(-1));
+        QVERIFY(!db.exec(QStringLiteral("UPDATE Setup SET Port = 'COM9'")));
+        QVERIFY(!tx.commit());
+        QCOMPARE(db.lastEngineText(), reason); // the failure the user reads is the first one
+        QVERIFY(reason.contains(QStringLiteral("nosuchfield"), Qt::CaseInsensitive));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Port FROM Setup")).toString(), QStringLiteral("NONE"));
+    // The next command runs as usual.
+    Transaction tx(db);
+    QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("3")}}) > 0);
+    QVERIFY(tx.commit());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
+}
+
+void TestDatastore::anotherDesksLockEndsInBusy_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::newRow("member row") << "row";
+    QTest::newRow("member row, written") << "row write";
+    QTest::newRow("number counter") << "key";
+    QTest::newRow("cash book") << "table";
+}
+
+void TestDatastore::anotherDesksLockEndsInBusy()
+{
+    SERVER_STORE_CASE(); // on SQLite BEGIN IMMEDIATE already lets one writer in (lockedFileFailsCleanly)
+    QFETCH(QString, held);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 no = db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}});
+    auto take = [&](Database &desk) {
+        if (held.startsWith(QLatin1String("row")))
+            return desk.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {QStringLiteral("00001")});
+        if (held == QLatin1String("key"))
+            return desk.lockKey(QStringLiteral("Gomast.Gono"));
+        return desk.lockTables({QStringLiteral("Account")});
+    };
+    Database other(QStringLiteral("desk2"));
+    QVERIFY(other.open(db.address()));
+    Transaction holds(other);
+    QVERIFY(take(other));
+
+    db.setBusyTimeout(200);
+    {
+        Transaction tx(db);
+        QVERIFY(tx.ok()); // waiting happens at the lock, not at the start
+        if (held == QLatin1String("row write"))
+            QVERIFY(!db.update(QStringLiteral("Gomast"), {{QStringLiteral("Name"), QStringLiteral("홍길동")}}, QStringLiteral("No = ?"), {no}));
+        else
+            QVERIFY(!take(db));
+        QCOMPARE(db.lastFailure(), Database::Failure::Busy);
+        QVERIFY(db.lastError().startsWith(DataText::Busy));
+        QVERIFY(!tx.commit());
+    }
+    QVERIFY(holds.commit());
+    Transaction tx(db);
+    QVERIFY(take(db));
+    QVERIFY(tx.commit());
+}
+
+void TestDatastore::serverGoneIsOfflineUntilItIsBack()
+{
+    SERVER_STORE_CASE();
+    OwnServer server;
+    if (!server.start())
+        QSKIP("no PostgreSQL server binaries to start a server of this test's own");
+    TestHome home(false);
+    server.address().save();
+    Database db(QStringLiteral("desk"));
+    QVERIFY(SchemaSetup::start(db).ok);
+    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+
+    {
+        Transaction tx(db);
+        QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+        QVERIFY(server.stop()); // in the middle of a check-in
+        QCOMPARE(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}), qint64(-1));
+        QCOMPARE(db.lastFailure(), Database::Failure::Offline);
+        QVERIFY(db.lastError().startsWith(DataText::Offline));
+        QVERIFY(!tx.commit());
+    }
+    {
+        Transaction tx(db); // still down
+        QVERIFY(!tx.ok());
+        QCOMPARE(db.lastFailure(), Database::Failure::Offline);
+    }
+    Database starting(QStringLiteral("starting"));
+    const auto outcome = SchemaSetup::start(starting);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("데이터 서버에 연결할 수 없습니다.")), qPrintable(outcome.fatalMessage));
+    QVERIFY(outcome.fatalMessage.contains(server.address().display()));
+
+    // Back again: the next command connects anew, and the half-done one left nothing.
+    QVERIFY(server.start());
+    {
+        Transaction tx(db);
+        QVERIFY2(tx.ok(), qPrintable(db.lastError()));
+        QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
+
+    // A restart while the desk is idle: the next read does not fail for it.
+    QVERIFY(server.stop());
+    QVERIFY(server.start());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
+    Transaction tx(db);
+    QVERIFY(tx.ok());
+    QVERIFY(tx.commit());
 }
 
 QTEST_MAIN(TestDatastore)

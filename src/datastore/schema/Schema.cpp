@@ -215,9 +215,31 @@ QStringList createIndexSql(const Table &table)
 
 QVariant fit(const Field &field, const QVariant &value)
 {
-    if (field.type != T::Alpha || value.isNull() || !value.isValid())
+    if (value.isNull() || !value.isValid())
         return value;
-    return Cp949::cutToBytes(value.toString(), field.size);
+    switch (field.type) {
+    case T::Alpha: return Cp949::cutToBytes(value.toString(), field.size);
+    case T::Number:
+    case T::Long:
+    case T::Logical: {
+        // A number column holds numbers on either store (a server refuses text there): a blank
+        // entry is no value, a number typed as text is that number, and a flag is 0 or 1.
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        if (value.typeId() != QMetaType::QString)
+            return value;
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return QVariant(field.type == T::Number ? QMetaType(QMetaType::Double) : QMetaType(QMetaType::LongLong));
+        bool ok = false;
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return field.type == T::Number ? QVariant(double(whole)) : QVariant(whole);
+        const double number = text.toDouble(&ok);
+        return ok ? QVariant(number) : value; // not a number: left for the store to refuse
+    }
+    default: return value;
+    }
 }
 
 void fit(const Table &table, QVariantMap &values)
