@@ -285,9 +285,10 @@ QList<Operation> operations(int members, bool postgres)
                      [](Database &db) { CashBook(db).recompute([](int, int) {}); },
                      [](Floor &f) {
                          f.begin();
+                         // (GDate, Num) is unique, so the default frame (up to the current row's peers) is
+                         // the running sum; no frame clause for the translator to put the null order after.
                          f.exec("UPDATE Account SET Janpay = r.bal FROM (SELECT Num, SUM(Inpay - Outpay) OVER "
-                                "(ORDER BY GDate, Num ROWS UNBOUNDED PRECEDING) AS bal FROM Account) AS r "
-                                "WHERE Account.Num = r.Num");
+                                "(ORDER BY GDate, Num) AS bal FROM Account) AS r WHERE Account.Num = r.Num");
                          f.commit();
                      },
                      3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); },
