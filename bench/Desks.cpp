@@ -116,10 +116,12 @@ int run(const QString &programDir, const QList<int> &deskCounts, double seconds,
     std::printf("check-ins at several desks at once, %s, %d members coming in, %.0f s each\n", qPrintable(store),
                 (members - 1) / stepOf(members) + 1, seconds);
     std::printf("%6s %14s %22s %8s %8s %10s %10s %s\n", "desks", "check-ins/s", "per desk (min-max)", "busy", "other",
-                "median ms", "max ms", "visit rows");
+                "median ms", "max ms", "visit rows, members' counts");
     int status = 0;
     for (const int n : deskCounts) {
-        const qint64 before = db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toLongLong();
+        const QString visits = QStringLiteral("SELECT count(*) FROM Visit"), counted = QStringLiteral("SELECT SUM(Incount) FROM Gomast");
+        const qint64 before = db.scalar(visits).toLongLong();
+        const double countedBefore = db.scalar(counted).toDouble();
         std::vector<std::unique_ptr<QProcess>> children;
         for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<QProcess>();
@@ -157,14 +159,17 @@ int run(const QString &programDir, const QList<int> &deskCounts, double seconds,
             least = least < 0 ? c : qMin(least, c);
             most = qMax(most, c);
         }
-        // Every counted check-in is exactly one new visit row.
-        const qint64 written = db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toLongLong() - before;
-        const bool agrees = written == total.checkIns;
+        // Every counted check-in is exactly one new visit row, and one more on its member's count
+        // (two desks on one member must not lose an update).
+        const qint64 written = db.scalar(visits).toLongLong() - before;
+        const qint64 added = qRound64(db.scalar(counted).toDouble() - countedBefore);
+        const bool agrees = written == total.checkIns && added == written;
         if (!agrees)
             status = 1;
         std::printf("%6d %14.1f %10.1f (%4.1f-%4.1f) %8lld %8lld %10.2f %10.1f %lld %s\n", n, total.checkIns / seconds,
                     total.checkIns / seconds / n, least / seconds, most / seconds, total.busy, total.other, median,
-                    total.maxMs, written, agrees ? "(agree)" : "(DIFFER)");
+                    total.maxMs, written,
+                    agrees ? "(agree)" : qPrintable(QStringLiteral("(DIFFER: %1 on the members' counts)").arg(added)));
         std::fflush(stdout);
     }
     return status;
