@@ -21,10 +21,19 @@ Database *&currentDb()
     return db;
 }
 
+// A flag goes to the server as 0/1: its flag fields are integers, as SQLite stores them, and a
+// bound boolean would not compare with or go into one.
+QVariant bound(const QSqlQuery &q, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool && q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return value.toBool() ? 1 : 0;
+    return value;
+}
+
 void bindAll(QSqlQuery &q, const QVariantList &params)
 {
     for (const QVariant &p : params)
-        q.addBindValue(p);
+        q.addBindValue(bound(q, p));
 }
 
 // The journal under which a commit is in the main file when it returns.
@@ -39,7 +48,7 @@ sqlite3 *rawHandle(const QSqlDatabase &db)
 void bindAll(QSqlQuery &q, const QVariantMap &named)
 {
     for (auto it = named.cbegin(); it != named.cend(); ++it)
-        q.bindValue(it.key().startsWith(':') ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(it.key().startsWith(':') ? it.key() : QLatin1Char(':') + it.key(), bound(q, it.value()));
 }
 
 PGconn *pgHandle(const QSqlDatabase &db)
@@ -186,10 +195,14 @@ bool Database::openPostgres()
     QString extSchema = value(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
                                              "WHERE e.extname = 'citext'")).toString();
     if (extSchema.isEmpty()) {
-        if (!run1(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA ") + quotedSchema))
-            return fail(QStringLiteral("데이터 서버에 citext 확장을 설치할 수 없습니다.\r\r"
+        // In public, where every club's schema finds it; in the club's own when public is closed.
+        extSchema = QStringLiteral("public");
+        if (!run1(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"))) {
+            extSchema = schema;
+            if (!run1(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA ") + quotedSchema))
+                return fail(QStringLiteral("데이터 서버에 citext 확장을 설치할 수 없습니다.\r\r"
                                        "서버 관리자에게 이 데이터베이스에 citext 확장(CREATE EXTENSION citext)을 설치해 달라고 하세요."));
-        extSchema = schema;
+        }
     }
     QString path = quotedSchema;
     if (extSchema != schema)
@@ -263,6 +276,8 @@ bool Database::openSqlite(const QString &file, bool checkFirst)
 
 bool Database::quickCheck()
 {
+    if (isPostgres())
+        return true; // the server checks its own pages
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
         noteError(q.lastError());

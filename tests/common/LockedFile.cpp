@@ -1,5 +1,7 @@
 #include "LockedFile.h"
 
+#include "TestStore.h"
+
 #include "datastore/Database.h"
 
 #include <QSqlDriver>
@@ -18,6 +20,19 @@ sqlite3 *rawHandle(Database &db)
 
 LockedFile::LockedFile(Database &db, bool releaseWhenWaitEnds, bool exclusive) : m_db(db)
 {
+    if (db.isPostgres()) {
+        m_other = TestStore::connect(db.address(), OtherName);
+        QSqlQuery tables(m_other);
+        tables.exec(QStringLiteral("SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
+                                   "WHERE schemaname = current_schema()"));
+        const QString all = tables.next() ? tables.value(0).toString() : QString();
+        tables.finish();
+        QSqlQuery lock(m_other);
+        m_held = !all.isEmpty() && lock.exec(QStringLiteral("BEGIN"))
+            && lock.exec(QStringLiteral("LOCK TABLE %1 IN %2 MODE").arg(all, exclusive ? QStringLiteral("ACCESS EXCLUSIVE") : QStringLiteral("EXCLUSIVE")));
+        db.setBusyTimeout(50);
+        return;
+    }
     m_other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), OtherName);
     m_other.setDatabaseName(db.fileName());
     if (!m_other.open())
@@ -39,7 +54,7 @@ LockedFile::~LockedFile()
     release();
     if (sqlite3 *raw = rawHandle(m_db); raw && m_handler)
         sqlite3_busy_handler(raw, nullptr, nullptr);
-    m_db.setBusyTimeout(5000);
+    m_db.setBusyTimeout(5000); // both stores' own wait
     m_other.close();
     m_other = QSqlDatabase();
     QSqlDatabase::removeDatabase(OtherName);

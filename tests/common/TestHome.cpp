@@ -1,9 +1,12 @@
 #include "TestHome.h"
 
+#include "TestStore.h"
+
 #include "core/Paths.h"
 #include "core/SellerInfo.h"
 #include "datastore/SchemaSetup.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,12 @@ TestHome::TestHome(bool openStore)
 {
     Paths::setProgramDir(m_tmp.path());
     SellerInfo::forget();
+    if (TestStore::isPostgres()) {
+        m_schema = TestStore::newSchema();
+        StoreAddress address = TestStore::server();
+        address.schema = m_schema;
+        address.save();
+    }
     if (openStore)
         reopen();
 }
@@ -22,6 +31,7 @@ TestHome::~TestHome()
     if (m_db && Database::hasCurrent() && &Database::current() == m_db.get())
         Database::setCurrent(nullptr);
     m_db.reset();
+    TestStore::dropSchema(m_schema);
     Paths::setProgramDir({});
 }
 
@@ -37,6 +47,14 @@ void TestHome::reopen()
     if (!outcome.ok)
         qFatal("test store: %s", qPrintable(outcome.fatalMessage));
     Database::setCurrent(m_db.get());
+}
+
+std::unique_ptr<Database> TestHome::secondDesk() const
+{
+    static QAtomicInt counter;
+    auto desk = std::make_unique<Database>(QStringLiteral("desk-%1").arg(counter.fetchAndAddRelaxed(1) + 2));
+    desk->open(StoreAddress::fromSettings());
+    return desk;
 }
 
 void TestHome::writeFile(const QString &relative, const QByteArray &content)

@@ -217,6 +217,7 @@ private slots:
     void quickCheckWhenTheFileMayHaveChanged();
     void numberFieldsTakeNumbers_data();
     void numberFieldsTakeNumbers();
+    void boundFlagsAreNumbers();
     void textComparesAndSortsIgnoringCase();
     void newRowsGetTheNextKey();
     void writingWhileReadingKeepsEveryRow();
@@ -687,6 +688,16 @@ void TestDatastore::numberFieldsTakeNumbers()
     // The same on a change of an existing row.
     QVERIFY(db.update(table, {{field, given}}, QStringLiteral("No = ?"), {id}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %2 WHERE %1 IS NULL").arg(field, table)).toInt(), stored.isNull() ? 1 : 0);
+}
+
+void TestDatastore::boundFlagsAreNumbers()
+{
+    TestHome home;
+    Database &db = home.db();
+    QVERIFY2(db.exec(QStringLiteral("UPDATE Setup SET PrinterUse = ?"), {true}), qPrintable(db.lastError()));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Setup WHERE PrinterUse = ?"), {true}).toInt(), 1);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Setup SET PrinterUse = :on"), QVariantMap{{QStringLiteral("on"), false}}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT PrinterUse FROM Setup")).toInt(), 0);
 }
 
 void TestDatastore::textComparesAndSortsIgnoringCase()
