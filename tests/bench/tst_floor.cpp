@@ -1,7 +1,6 @@
 #include "Floor.h"
-#include "ServerStore.h"
+#include "TestStore.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,20 +57,17 @@ void TstFloor::sameAnswers()
     QFETCH(bool, postgres);
     QTemporaryDir dir;
     StoreAddress address = StoreAddress::sqliteFile(dir.filePath(QStringLiteral("floor.sqlite")));
-    const QString schema = QStringLiteral("floor_%1").arg(QCoreApplication::applicationPid());
     if (postgres) {
-        const QString conninfo = qEnvironmentVariable("CORVANE_PG_ENV");
-        if (conninfo.isEmpty() || !QFile::exists(conninfo))
-            QSKIP("no test server (CORVANE_PG_ENV)");
-        QString error;
-        QVERIFY2(ServerStore::addressFrom(conninfo, schema, &address, &error), qPrintable(error));
+        // The pg_ run names the test server; a plain run has none.
+        if (!TestStore::isPostgres() && !QFile::exists(qEnvironmentVariable("CORVANE_PG_CONNINFO")))
+            QSKIP("no test server (CORVANE_PG_CONNINFO)");
+        address = TestStore::server();
+        address.schema = TestStore::newSchema();
     } else {
         QFile(address.file).open(QIODevice::WriteOnly);
     }
     std::unique_ptr<Floor> f = Floor::open(address);
     QCOMPARE(f->isPostgres(), postgres);
-    if (postgres)
-        f->exec(("CREATE SCHEMA " + schema).toUtf8().constData());
     f->exec(postgres ? "CREATE TABLE probe (k bigserial PRIMARY KEY, label text, amount double precision)"
                      : "CREATE TABLE probe (k INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT, amount REAL)");
 
@@ -100,8 +96,9 @@ void TstFloor::sameAnswers()
 
     f->rows("SELECT nothing FROM probe");
     QCOMPARE(f->failures(), 1);
+    f.reset();
     if (postgres)
-        f->exec(("DROP SCHEMA " + schema + " CASCADE").toUtf8().constData());
+        TestStore::dropSchema(address.schema);
 }
 
 QTEST_GUILESS_MAIN(TstFloor)
