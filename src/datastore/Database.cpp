@@ -4,7 +4,11 @@
 
 #include "schema/Schema.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -60,10 +64,16 @@ PGconn *pgHandle(const QSqlDatabase &db)
 // A server connection that broke (the server restarted, the network went away) is made again
 // before the next command, never inside a transaction: what that transaction did is gone with
 // the connection, and the command that ran in it has already failed.
+// An attempt that ran into the connect timeout (an unreachable server, not a refusing one) is
+// not made again for a few seconds, so a screen's burst of reads fails at once rather than
+// waiting the timeout out for each.
 bool reconnectIfLost(Database &db)
 {
+    static QMutex mutex;
+    static QHash<QString, qint64> slowUntil; // connection -> when another slow attempt may start
     if (!db.isPostgres() || db.depth() > 0)
         return false;
+    QString name;
     {
         const QSqlDatabase h = db.handle();
         if (!h.isValid()) // closed on purpose
@@ -71,8 +81,22 @@ bool reconnectIfLost(Database &db)
         PGconn *conn = pgHandle(h);
         if (h.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
             return false;
+        name = h.connectionName();
     }
-    return db.open(db.address());
+    {
+        QMutexLocker lock(&mutex);
+        if (QDateTime::currentMSecsSinceEpoch() < slowUntil.value(name, 0))
+            return false;
+    }
+    QElapsedTimer took;
+    took.start();
+    const bool ok = db.open(db.address());
+    QMutexLocker lock(&mutex);
+    if (!ok && took.elapsed() >= 1000)
+        slowUntil.insert(name, QDateTime::currentMSecsSinceEpoch() + 3000);
+    else
+        slowUntil.remove(name);
+    return ok;
 }
 
 QString quotedLiteral(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
@@ -114,7 +138,8 @@ bool Database::open(const StoreAddress &address, bool checkFirst)
     close();
     m_address = address;
     m_file = address.isPostgres() ? QString() : address.file;
-    m_dialect = Dialect::make(address.engine);
+    if (!m_dialect || m_dialect->engine() != address.engine) // kept over a reconnection: callers may hold it
+        m_dialect = Dialect::make(address.engine);
     if (address.isPostgres())
         return openPostgres();
     return openSqlite(address.file, checkFirst);
@@ -441,11 +466,24 @@ QSqlQuery Database::select(const QString &sql, const QVariantList &params)
 {
     for (int attempt = 0;; ++attempt) {
         reconnectIfLost(*this);
-        QSqlQuery q = prepare(sql);
-        if (!q.lastError().isValid()) {
-            bindAll(q, params);
-            if (run(q))
+        QSqlQuery q(handle());
+        if (isPostgres() && params.isEmpty()) {
+            // Nothing to bind: one round trip instead of prepare, run and free.
+            q.setForwardOnly(false);
+            if (transactionLost()) {
+                m_failed = true;
                 return q;
+            }
+            if (q.exec(dialect().translate(sql)))
+                return q;
+            noteError(q.lastError());
+        } else {
+            q = prepare(sql);
+            if (!q.lastError().isValid()) {
+                bindAll(q, params);
+                if (run(q))
+                    return q;
+            }
         }
         // A read is safe to send again once the server is back.
         if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))

@@ -207,6 +207,11 @@ QString startFailure(const Database &db)
                                   "필요 없는 파일을 지워 공간을 만든 뒤 다시 시작하세요.");
         break;
     case Database::Failure::ReadOnly:
+        if (db.isPostgres()) {
+            headline = QStringLiteral("데이터 서버가 읽기 전용이라 시작할 수 없습니다.\r\r"
+                                      "쓰기가 되는 서버에 연결하도록 Corvane.ini [DataStore]를 고친 뒤 다시 시작하세요.");
+            break;
+        }
         headline = QStringLiteral("데이터 파일이 읽기 전용이라 시작할 수 없습니다.\r\r"
                                   "데이터 파일과 폴더의 읽기 전용 설정(쓰기 권한)을 풀고 다시 시작하세요.");
         break;

@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
@@ -22,16 +23,10 @@
 
 namespace {
 
-// The suite runs on either store; CORVANE_TEST_STORE=postgres puts TestHome on the test server.
-bool onServer() { return qEnvironmentVariable("CORVANE_TEST_STORE") == QLatin1String("postgres"); }
-#define FILE_STORE_CASE()                                                                                              \
+// A case about the server store alone (its locks, its connection); the pg_ run has it.
+#define SERVER_STORE_ONLY()                                                                                            \
     do {                                                                                                               \
-        if (onServer())                                                                                                \
-            QSKIP("the file store only");                                                                              \
-    } while (false)
-#define SERVER_STORE_CASE()                                                                                            \
-    do {                                                                                                               \
-        if (!onServer())                                                                                               \
+        if (!TestStore::isPostgres())                                                                                  \
             QSKIP("the server store only");                                                                            \
     } while (false)
 
@@ -218,6 +213,7 @@ private slots:
     void numberFieldsTakeNumbers_data();
     void numberFieldsTakeNumbers();
     void boundFlagsAreNumbers();
+    void upkeepRunsOnEitherStore();
     void textComparesAndSortsIgnoringCase();
     void newRowsGetTheNextKey();
     void writingWhileReadingKeepsEveryRow();
@@ -225,6 +221,8 @@ private slots:
     void anotherDesksLockEndsInBusy_data();
     void anotherDesksLockEndsInBusy();
     void serverGoneIsOfflineUntilItIsBack();
+    void serverFailuresNameTheirCause_data();
+    void serverFailuresNameTheirCause();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -369,7 +367,7 @@ void TestDatastore::saveIsSeenByAnotherConnectionAtOnce()
 
 void TestDatastore::notADatabaseIsLeftAlone()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     const QByteArray junk("This is not a database file, but it is somebody's data.\n");
     home.writeFile(QStringLiteral("Data/corvane.sqlite"), junk);
@@ -395,7 +393,7 @@ void TestDatastore::dataDirThatCannotBeCreated()
 
 void TestDatastore::lockedFileFailsCleanly()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home;
     OtherConnection other(Paths::databaseFile());
     QSqlQuery lock(other.db);
@@ -485,7 +483,7 @@ void TestDatastore::memberListFindsRowsAcrossPages()
 
 void TestDatastore::copyOfTheMainFileHoldsTheSave()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     QTemporaryDir stick;
     {
         TestHome home;
@@ -514,7 +512,7 @@ void TestDatastore::copyOfTheMainFileHoldsTheSave()
 
 void TestDatastore::upgradeOnAFullDiskChangesNothing()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     const QByteArray before = fileBytes(Paths::databaseFile());
@@ -539,7 +537,7 @@ void TestDatastore::upgradeOnAFullDiskChangesNothing()
 
 void TestDatastore::damagedFileIsNotWritten()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     writeOldClub(home.dir() + QStringLiteral("Data"));
     {
@@ -569,7 +567,7 @@ void TestDatastore::startFailuresNameTheirCause_data()
 
 void TestDatastore::startFailuresNameTheirCause()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     QFETCH(QString, cause);
     QFETCH(QString, headline);
     TestHome home;
@@ -596,7 +594,7 @@ void TestDatastore::startFailuresNameTheirCause()
 
 void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home;
     Database &db = home.db();
     const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
@@ -622,7 +620,7 @@ void TestDatastore::transactionEndedByTheEngineWritesNoMore()
 
 void TestDatastore::quickCheckWhenTheFileMayHaveChanged()
 {
-    FILE_STORE_CASE();
+    FILE_STORE_ONLY();
     TestHome home(false);
     auto startChecks = [] {
         Database db(QStringLiteral("check"));
@@ -700,6 +698,24 @@ void TestDatastore::boundFlagsAreNumbers()
     QCOMPARE(db.scalar(QStringLiteral("SELECT PrinterUse FROM Setup")).toInt(), 0);
 }
 
+void TestDatastore::upkeepRunsOnEitherStore()
+{
+    TestHome home;
+    Database &db = home.db();
+    QVERIFY(db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+    QVERIFY(db.integrityProblems().isEmpty());
+    for (const char *table : {"Gomast", "User", "Temp"})
+        QVERIFY2(db.reindex(QString::fromLatin1(table)), qPrintable(db.lastError()));
+    {
+        Transaction tx(db);
+        QVERIFY(!db.compact()); // never inside a command
+    }
+    QVERIFY2(db.compact(), qPrintable(db.lastError()));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Gono FROM Gomast")).toString(), QStringLiteral("00001"));
+    QVERIFY(db.setSchemaVersion(331));
+    QCOMPARE(db.schemaVersion(), 331);
+}
+
 void TestDatastore::textComparesAndSortsIgnoringCase()
 {
     TestHome home;
@@ -755,7 +771,7 @@ void TestDatastore::writingWhileReadingKeepsEveryRow()
 
 void TestDatastore::failedStatementFailsTheWholeCommand()
 {
-    SERVER_STORE_CASE(); // SQLite goes on after a failed statement; the rules stop there themselves
+    SERVER_STORE_ONLY(); // SQLite goes on after a failed statement; the rules stop there themselves
     TestHome home;
     Database &db = home.db();
     {
@@ -790,7 +806,7 @@ void TestDatastore::anotherDesksLockEndsInBusy_data()
 
 void TestDatastore::anotherDesksLockEndsInBusy()
 {
-    SERVER_STORE_CASE(); // on SQLite BEGIN IMMEDIATE already lets one writer in (lockedFileFailsCleanly)
+    SERVER_STORE_ONLY(); // on SQLite BEGIN IMMEDIATE already lets one writer in (lockedFileFailsCleanly)
     QFETCH(QString, held);
     TestHome home;
     Database &db = home.db();
@@ -827,7 +843,7 @@ void TestDatastore::anotherDesksLockEndsInBusy()
 
 void TestDatastore::serverGoneIsOfflineUntilItIsBack()
 {
-    SERVER_STORE_CASE();
+    SERVER_STORE_ONLY();
     OwnServer server;
     if (!server.start())
         QSKIP("no PostgreSQL server binaries to start a server of this test's own");
@@ -867,13 +883,55 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
 
-    // A restart while the desk is idle: the next read does not fail for it.
+    // A restart while the desk is idle: neither the next command nor the next read fails for it.
     QVERIFY(server.stop());
     QVERIFY(server.start());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
+    {
+        Transaction tx(db);
+        QVERIFY2(tx.ok(), qPrintable(db.lastError()));
+        QVERIFY(db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("00001")}}) > 0);
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(server.stop());
+    QVERIFY(server.start());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 2);
+}
+
+void TestDatastore::serverFailuresNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("read-only server") << "default_transaction_read_only = on" << "UPDATE Setup SET Port = 'COM1'"
+                                      << int(Database::Failure::ReadOnly);
+    QTest::newRow("statement cancelled") << "statement_timeout = 50" << "SELECT pg_sleep(2)" << int(Database::Failure::Busy);
+}
+
+void TestDatastore::serverFailuresNameTheirCause()
+{
+    SERVER_STORE_ONLY();
+    QFETCH(QString, setting);
+    QFETCH(QString, statement);
+    QFETCH(int, failure);
+    TestHome home;
+    Database &db = home.db();
+    QVERIFY(db.exec(QStringLiteral("SET ") + setting));
     Transaction tx(db);
     QVERIFY(tx.ok());
-    QVERIFY(tx.commit());
+    QVERIFY(!db.exec(statement));
+    QCOMPARE(int(db.lastFailure()), failure);
+    QVERIFY(!tx.commit());
+
+    // A server that takes no writes already stops the start, naming itself.
+    if (db.lastFailure() != Database::Failure::ReadOnly)
+        return;
+    qputenv("PGOPTIONS", "-c default_transaction_read_only=on");
+    Database starting(QStringLiteral("starting"));
+    const auto outcome = SchemaSetup::start(starting);
+    qunsetenv("PGOPTIONS");
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("데이터 서버가 읽기 전용이라 시작할 수 없습니다.")), qPrintable(outcome.fatalMessage));
+    QVERIFY(outcome.fatalMessage.contains(db.address().display()));
 }
 
 QTEST_MAIN(TestDatastore)
