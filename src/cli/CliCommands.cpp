@@ -9,7 +9,11 @@
 #include "core/DateText.h"
 #include "core/Paths.h"
 #include "core/SingleInstance.h"
+#include "core/Settings.h"
 #include "datastore/Database.h"
+#include "datastore/SchemaSetup.h"
+#include "datastore/schema/Schema.h"
+#include "datastore/StoreCopy.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
 #include "maintenance/TableImport.h"
@@ -73,6 +77,21 @@ const QList<Command> &commands()
          "Adds the members of a CSV or .xlsx file whose first row names the fields (field names or the\n"
          "titles of an export). Each row passes the member form's rules; a member without a number gets\n"
          "the next one. All rows or none: any refused row refuses the whole file (exit 1)."},
+        {"copy-store", "copy-store --to postgres|sqlite [--file PATH] [--replace] [--use]\n"
+                       "       [--host H] [--port N] [--database D] [--user U] [--schema S] [--password-file F] [--sslmode M]",
+         {"--to", "--file", "--host", "--port", "--database", "--user", "--schema", "--password-file", "--sslmode"},
+         {"--replace", "--use"}, 0, 0, false,
+         "Copies every table between the SQLite file and a PostgreSQL store, whole or not at all.\n"
+         "--to postgres: from the data folder's corvane.sqlite (or --file PATH) into the server;\n"
+         "--to sqlite: from the server into the data folder's corvane.sqlite (or --file PATH).\n"
+         "The server is named by --host/--port/--database/--user/--schema/--password-file/--sslmode, else by\n"
+         "Corvane.ini [DataStore]. F is a libpq password file (host:port:database:user:password); without it\n"
+         "~/.pgpass or PGPASSWORD are read. Passwords are never written to Corvane.ini.\n"
+         "A target that holds a club is refused (exit 2) unless --replace. Before the copy commits, every\n"
+         "table is read back and compared with the source (rows, sums of the number fields, the rows\n"
+         "themselves); any difference undoes it (exit 5). Prints one line per table.\n"
+         "--use then makes the target the store Corvane opens (Corvane.ini [DataStore]).\n"
+         "Refused while Corvane runs on the data."},
         {"lunar", "lunar solar YYYY-MM-DD | lunar lunar YYYY-MM-DD [--leap]", {}, {"--leap"}, 2, 2, false,
          "Converts a solar date to the lunar calendar (prints the date and leap=0|1) or a lunar date\n"
          "(--leap: in the leap month) to the solar calendar. Range: lunar years 1881 to 2050."},
@@ -369,14 +388,19 @@ int importTables(const Args &a)
     if (!corvane.acquire())
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 가져올 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
-    if (!QFileInfo::exists(ClubHome::storeFile()))
+    // A server store is never a file to build aside: its tables are made where missing (as a new
+    // folder needs no --create) and the club imported into them as into one that holds nothing.
+    const bool server = StoreAddress::fromSettings().isPostgres();
+    if (!server && !QFileInfo::exists(ClubHome::storeFile()))
         return importNewClub(a, folder);
 
-    Session s(a);
+    Args opening = a;
+    opening.create |= server;
+    Session s(opening);
     if (s.code())
         return s.code();
     if (!TableImport::isEmptyClub(s.db()))
-        return CliOutput::error(Exit::Usage, QStringLiteral("이미 자료가 있는 데이터에는 기존 자료를 가져올 수 없습니다: ") + s.db().fileName()
+        return CliOutput::error(Exit::Usage, QStringLiteral("이미 자료가 있는 데이터에는 기존 자료를 가져올 수 없습니다: ") + s.db().address().display()
                                                  + QStringLiteral("\n자료가 없는 새 폴더를 --home 으로 지정하세요."),
                                 QStringLiteral("the club already holds data; import into a new folder (--home DIR)"));
     CliOutput::Progress progress(QStringLiteral("import"));
@@ -490,6 +514,127 @@ int importMembers(const Args &a)
     return Exit::Ok;
 }
 
+// The server side of copy-store: the command line's address, else Corvane.ini [DataStore]
+// (whatever its Engine says, so the keys may be written before the data is moved).
+bool serverAddress(const Args &a, StoreAddress &address)
+{
+    static const QStringList options = {"--host", "--port", "--database", "--user", "--schema", "--password-file", "--sslmode"};
+    address = StoreAddress();
+    address.engine = StoreAddress::Engine::PostgreSQL;
+    bool given = false;
+    for (const QString &o : options)
+        given |= a.has(o);
+    if (given) {
+        address.host = a.value(QStringLiteral("--host"));
+        address.port = a.value(QStringLiteral("--port")).toInt();
+        address.database = a.value(QStringLiteral("--database"));
+        address.user = a.value(QStringLiteral("--user"));
+        address.schema = a.value(QStringLiteral("--schema"));
+        address.passwordFile = a.has(QStringLiteral("--password-file")) ? QFileInfo(a.value(QStringLiteral("--password-file"))).absoluteFilePath() : QString();
+        address.sslMode = a.value(QStringLiteral("--sslmode"));
+        return true;
+    }
+    const QString section = QStringLiteral("DataStore");
+    auto key = [&](const char *k) { return Settings::readString(section, QString::fromLatin1(k)).trimmed(); };
+    address.host = key("Host");
+    address.port = key("Port").toInt();
+    address.database = key("Database");
+    address.user = key("User");
+    address.passwordFile = key("PasswordFile");
+    address.sslMode = key("SslMode");
+    address.sslRootCert = key("SslRootCert");
+    address.schema = key("Schema");
+    return !address.host.isEmpty() || !address.database.isEmpty()
+           || key("Engine").compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
+int storeFailure(const Database &db, const QString &english)
+{
+    return CliOutput::failure(db.lastFailure() == Database::Failure::Busy ? Exit::Busy : Exit::Failed,
+                              db.lastError().isEmpty() ? DataText::Failed : db.lastError(), english);
+}
+
+int copyStore(const Args &a)
+{
+    const QString to = a.value(QStringLiteral("--to")).toLower();
+    const bool toServer = to == QLatin1String("postgres") || to == QLatin1String("postgresql");
+    if (!toServer && to != QLatin1String("sqlite"))
+        return usage(QStringLiteral("--to 뒤에 postgres 또는 sqlite 를 쓰세요."), QStringLiteral("--to takes postgres or sqlite"));
+    if (a.has(QStringLiteral("--port")) && a.value(QStringLiteral("--port")).toInt() <= 0)
+        return usage(QStringLiteral("포트 번호가 올바르지 않습니다: ") + a.value(QStringLiteral("--port")), QStringLiteral("bad --port"));
+    StoreAddress server;
+    if (!serverAddress(a, server))
+        return usage(QStringLiteral("데이터 서버가 정해지지 않았습니다. --host, --database 등을 쓰거나 Corvane.ini [DataStore]에 적으세요."),
+                     QStringLiteral("no server store named (--host/--database or Corvane.ini [DataStore])"));
+    const QString dataFile = ClubHome::storeFile();
+    const QString file = a.has(QStringLiteral("--file")) ? QFileInfo(a.value(QStringLiteral("--file"))).absoluteFilePath() : dataFile;
+    const bool use = a.flags.contains(QStringLiteral("--use"));
+    if (use && !toServer && QFileInfo(file).absoluteFilePath() != QFileInfo(dataFile).absoluteFilePath())
+        return usage(QStringLiteral("--use 는 데이터 폴더의 corvane.sqlite 로 복사할 때만 쓸 수 있습니다."),
+                     QStringLiteral("--use with --to sqlite needs the data folder's corvane.sqlite (no --file)"));
+    if (toServer && !QFileInfo(file).isFile())
+        return CliOutput::error(Exit::NoClub, QStringLiteral("복사할 데이터 파일이 없습니다: ") + QDir::toNativeSeparators(file),
+                                QStringLiteral("no data file to copy: ") + QDir::toNativeSeparators(file));
+
+    if (!QFileInfo(Paths::programDir()).isDir() && !a.create)
+        return CliOutput::error(Exit::NoClub, QStringLiteral("폴더가 없습니다: ") + QDir::toNativeSeparators(Paths::programDir()),
+                                QStringLiteral("no such folder (nothing was created; add --create to make it)"));
+    // Holding Corvane's own instance key keeps it from starting on a store being replaced.
+    SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
+    if (!corvane.acquire())
+        return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 복사할 수 없습니다.\nCorvane을 닫고 다시 하세요."),
+                                QStringLiteral("Corvane is running on this data; close it and try again"));
+
+    const StoreAddress fromAddress = toServer ? StoreAddress::sqliteFile(file) : server;
+    const StoreAddress toAddress = toServer ? server : StoreAddress::sqliteFile(file);
+    Database from(QStringLiteral("copy-from")), target(QStringLiteral("copy-to"));
+    if (!from.open(fromAddress, !fromAddress.isPostgres()))
+        return storeFailure(from, QStringLiteral("the source store could not be opened: ") + fromAddress.display());
+    if (!from.tableExists(QStringLiteral("Gomast")))
+        return CliOutput::error(Exit::NoClub, QStringLiteral("복사할 곳에 Corvane의 자료가 없습니다: ") + fromAddress.display(),
+                                QStringLiteral("the source holds no Corvane data: ") + fromAddress.display());
+    if (const SchemaSetup::Outcome prepared = SchemaSetup::prepare(from); !prepared.ok)
+        return CliOutput::failure(from.lastFailure() == Database::Failure::Busy ? Exit::Busy : Exit::Failed, prepared.fatalMessage,
+                                  QStringLiteral("the source store could not be brought up to date"));
+    if (!toAddress.isPostgres() && !QDir().mkpath(QFileInfo(file).absolutePath()))
+        return CliOutput::error(Exit::Failed, QStringLiteral("폴더를 만들 수 없습니다: ") + QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+                                QStringLiteral("cannot create the folder"));
+    if (!target.open(toAddress, !toAddress.isPostgres()))
+        return storeFailure(target, QStringLiteral("the target store could not be opened: ") + toAddress.display());
+
+    CliOutput::Progress progress(QStringLiteral("copy"));
+    StoreCopy::Options options;
+    options.replace = a.flags.contains(QStringLiteral("--replace"));
+    auto seen = std::make_shared<QStringList>();
+    const int tables = int(Schema::tables().size());
+    options.progress = [&progress, seen, tables](const QString &table, qint64 done, qint64 total) {
+        if (!seen->contains(table))
+            *seen << table;
+        progress.set((seen->size() - 1 + (total > 0 ? double(done) / double(total) : 1.0)) / tables);
+    };
+    const StoreCopy::Result r = StoreCopy::copy(from, target, options);
+    progress.end();
+    switch (r.status) {
+    case StoreCopy::Status::Done:
+        break;
+    case StoreCopy::Status::NotEmpty:
+        return CliOutput::error(Exit::Usage, QString(r.error).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()
+                                                 + QStringLiteral("\n바꾸려면 --replace 를 붙이세요: ") + toAddress.display(),
+                                QStringLiteral("the target already holds a club; nothing was copied (--replace overwrites it)"));
+    case StoreCopy::Status::Mismatch:
+        return CliOutput::failure(Exit::Failed, r.error, QStringLiteral("table %1 read back differs from the source; nothing was copied").arg(r.table));
+    case StoreCopy::Status::Failed:
+        return CliOutput::failure(r.busy ? Exit::Busy : Exit::Failed, r.error,
+                                  r.table.isEmpty() ? QStringLiteral("the copy failed; the target is as it was")
+                                                    : QStringLiteral("the copy failed at table %1; the target is as it was").arg(r.table));
+    }
+    for (const StoreCopy::TableCheck &t : r.tables)
+        CliOutput::out(QStringLiteral("%1 %2 rows, totals %3").arg(t.table, -12).arg(t.rows, 8).arg(QString::number(t.total, 'f', 2)));
+    if (use)
+        toAddress.save();
+    return Exit::Ok;
+}
+
 int lunar(const Args &a)
 {
     const QString way = a.positional[0], text = a.positional[1];
@@ -554,6 +699,8 @@ int run(const QStringList &arguments)
         return exportAll(a);
     if (name == QLatin1String("import-members"))
         return importMembers(a);
+    if (name == QLatin1String("copy-store"))
+        return copyStore(a);
     return lunar(a);
 }
 

@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "datastore/Database.h"
 #include "datastore/SchemaSetup.h"
+#include "datastore/StoreAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,8 @@ QString missingClub()
     const QString dir = QDir::toNativeSeparators(Paths::programDir());
     if (!QFileInfo(Paths::programDir()).isDir())
         return QStringLiteral("폴더가 없습니다: ") + dir;
-    if (!QFileInfo::exists(storeFile()))
+    // A server store is the club once it answers with Corvane's tables (open() asks).
+    if (!StoreAddress::fromSettings().isPostgres() && !QFileInfo::exists(storeFile()))
         return QStringLiteral("Corvane의 데이터 폴더가 아닙니다: ") + dir;
     return {};
 }
@@ -57,14 +59,15 @@ int open(Database &db, bool create)
             return CliOutput::error(Exit::Failed, QStringLiteral("폴더를 만들 수 없습니다: ") + Paths::programDir(),
                                     QStringLiteral("cannot create the folder"));
     }
-    const bool existed = QFileInfo::exists(storeFile());
+    const bool existed = StoreAddress::fromSettings().isPostgres() || QFileInfo::exists(storeFile());
     const SchemaSetup::Outcome opened = SchemaSetup::openStore(db);
     if (!opened.ok)
         return startFailure(db, opened.fatalMessage);
     // A database of another program is never given Corvane's tables.
     if (existed && !create && !db.tableExists(QStringLiteral("Gomast"))) {
+        const QString where = db.address().display();
         db.close();
-        return CliOutput::error(Exit::NoClub, QStringLiteral("Corvane의 데이터 파일이 아닙니다: ") + db.fileName(),
+        return CliOutput::error(Exit::NoClub, QStringLiteral("Corvane의 데이터 파일이 아닙니다: ") + where,
                                 QStringLiteral("the database file is not Corvane's"));
     }
     const SchemaSetup::Outcome prepared = SchemaSetup::prepare(db);

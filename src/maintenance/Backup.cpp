@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Paths.h"
 #include "datastore/Database.h"
+#include "datastore/StoreCopy.h"
 #include "textutil/Cp949.h"
 
 #include <QDir>
@@ -117,8 +118,19 @@ Result create(Database &db, const Options &options)
     if (!work.isValid())
         return fail(QStringLiteral("백업 폴더에 쓸 수 없습니다: ") + QDir::toNativeSeparators(dir));
     const QString snapshot = work.filePath(DatabaseName);
-    if (!db.exec(QStringLiteral("VACUUM INTO ?"), {snapshot}))
+    if (db.isPostgres()) {
+        // A server's tables go into the archive as the same SQLite file, copied from one
+        // snapshot, so every archive restores into either store.
+        Database copy(QStringLiteral("backup-snapshot"));
+        if (!copy.open(snapshot))
+            return fail(copy.lastError());
+        const StoreCopy::Result copied = StoreCopy::copy(db, copy);
+        copy.close();
+        if (!copied.ok())
+            return fail(copied.error);
+    } else if (!db.exec(QStringLiteral("VACUUM INTO ?"), {snapshot})) {
         return fail(db.lastError());
+    }
 
     const QString partial = work.filePath(QStringLiteral("archive.zip"));
     int zerr = 0;

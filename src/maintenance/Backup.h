@@ -7,7 +7,8 @@ class Database;
 
 // The data directory saved into one ZIP archive in the backup folder: every plain file directly
 // in it under its bare name, the database as a consistent snapshot taken through the open
-// connection (so the connection stays usable and no half-written file is ever copied).
+// connection (so the connection stays usable and no half-written file is ever copied). A server
+// store's tables go in as the same corvane.sqlite, copied from one read snapshot.
 namespace Backup {
 
 enum class Kind { Manual, Automatic, Safety };

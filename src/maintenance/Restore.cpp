@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "datastore/Database.h"
 #include "datastore/SchemaSetup.h"
+#include "datastore/StoreCopy.h"
 #include "textutil/Cp949.h"
 
 #include <QDir>
@@ -205,11 +206,19 @@ struct Move {
     QString from, to;
 };
 
-// Puts every unpacked file in place; what it replaces goes aside first, so a failure half-way
-// moves everything back.
-Step swapIn(const QString &unpacked, const QString &dataDir, const QString &aside, bool &rolledBack)
+// Moves undone in reverse order; false when one could not be.
+bool undo(const QList<Move> &done)
 {
-    QList<Move> done;
+    bool ok = true;
+    for (auto it = done.crbegin(); it != done.crend(); ++it)
+        ok &= QFile::rename(it->to, it->from);
+    return ok;
+}
+
+// Puts every unpacked file in place; what it replaces goes aside first, so a failure half-way
+// moves everything back. The moves stay in `done` for a later step that may undo them.
+Step swapIn(const QString &unpacked, const QString &dataDir, const QString &aside, bool &rolledBack, QList<Move> &done)
+{
     auto move = [&](const QString &from, const QString &to) {
         if (!QFile::rename(from, to))
             return false;
@@ -233,9 +242,8 @@ Step swapIn(const QString &unpacked, const QString &dataDir, const QString &asid
     }
     if (ok)
         return {};
-    rolledBack = true;
-    for (auto it = done.crbegin(); it != done.crend(); ++it)
-        rolledBack &= QFile::rename(it->to, it->from);
+    rolledBack = undo(done);
+    done.clear();
     return failure(Status::SwapFailed, failed);
 }
 
@@ -257,6 +265,61 @@ TableImport::Report importAside(const QString &folder, const QString &into, cons
     return TableImport::createClub(folder, into + QLatin1Char('/') + DatabaseName, progress);
 }
 
+// A server store: the other files go in as on a file store, then the checked database's tables
+// are copied into the server in one transaction (every table replaced). A failed copy leaves the
+// server as it was and moves the files back.
+Result copyInAndSwap(Database &db, QTemporaryDir &unpacked, const QString &dataDir, QTemporaryDir &aside,
+                     const QString &safetyArchive)
+{
+    auto fail = [&](Status status, const QString &headline, const QString &reason) {
+        return finish(status, headline, reason, safetyArchive);
+    };
+    // The database stays out of the data directory: the server holds the tables.
+    QTemporaryDir held(unpacked.path() + QStringLiteral(".db-XXXXXX"));
+    const QString checked = held.filePath(DatabaseName);
+    if (!held.isValid() || !QFile::rename(unpacked.filePath(DatabaseName), checked))
+        return fail(Status::SwapFailed, SwapFailedText, held.errorString());
+    bool rolledBack = false;
+    QList<Move> moved;
+    const Step step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack, moved);
+    if (!step.ok() && !rolledBack) {
+        aside.setAutoRemove(false);
+        unpacked.setAutoRemove(false);
+        return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
+    }
+    if (!step.ok())
+        return fail(Status::SwapFailed, SwapFailedText, step.reason);
+
+    StoreCopy::Result copied;
+    {
+        Database source(QStringLiteral("restore-source"));
+        if (!source.open(checked)) {
+            copied.error = source.lastError();
+        } else {
+            StoreCopy::Options options;
+            options.replace = true;
+            copied = StoreCopy::copy(source, db, options);
+        }
+    }
+    if (copied.ok())
+        return finish(Status::Done, {}, {}, safetyArchive);
+    // A store that failed its set-up is closed so nothing more is written: opened again as at start.
+    SchemaSetup::Outcome reopened;
+    if (!db.isOpen()) {
+        reopened = SchemaSetup::openStore(db);
+        if (reopened.ok)
+            reopened = SchemaSetup::prepare(db);
+    }
+    if (!undo(moved)) {
+        aside.setAutoRemove(false);
+        unpacked.setAutoRemove(false);
+        return fail(Status::SwapFailed, HalfSwappedText, QDir::toNativeSeparators(aside.path()));
+    }
+    if (!reopened.ok)
+        return fail(Status::ReopenFailed, RejectedText, reopened.fatalMessage);
+    return fail(Status::SwapFailed, SwapFailedText, copied.error);
+}
+
 // The checked database of `unpacked` in place of the data directory's files.
 Result checkAndSwap(Database &db, QTemporaryDir &unpacked, const QString &stem, const QString &dataDir,
                     const QString &safetyArchive)
@@ -271,9 +334,12 @@ Result checkAndSwap(Database &db, QTemporaryDir &unpacked, const QString &stem, 
     QTemporaryDir aside(stem + QStringLiteral(".old-XXXXXX"));
     if (!aside.isValid())
         return fail(Status::SwapFailed, SwapFailedText, aside.errorString());
+    if (db.isPostgres())
+        return copyInAndSwap(db, unpacked, dataDir, aside, safetyArchive);
     db.close();
     bool rolledBack = false;
-    step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack);
+    QList<Move> moved;
+    step = swapIn(unpacked.path(), dataDir, aside.path(), rolledBack, moved);
     const bool halfSwapped = !step.ok() && !rolledBack;
     if (halfSwapped) {
         // Never delete the only copy of a file that could not be moved back.

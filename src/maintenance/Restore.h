@@ -9,7 +9,9 @@ class Database;
 // Puts an archive's files in place of the data directory's, never half-way: a safety archive
 // of the current data first, then the archive is unpacked into a new folder beside the data
 // directory and its database checked and brought up to the current fields; only then are the
-// files swapped in. Any failure before the swap leaves the data directory as it was.
+// files swapped in. Any failure before the swap leaves the data directory as it was. On a server
+// store the checked database's tables are copied into the server in one transaction instead, and
+// the other files moved back when that copy fails.
 namespace Restore {
 
 enum class Status {

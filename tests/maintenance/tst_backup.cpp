@@ -1,8 +1,10 @@
 #include "MaintenanceFixture.h"
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
+#include "datastore/StoreCopy.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
 
@@ -335,7 +337,12 @@ void TestBackup::badArchiveLeavesDataAlone()
     QTemporaryDir work;
     const QString archive = work.filePath(QStringLiteral("bad.zip"));
     const QString liveCopy = work.filePath(QStringLiteral("live.sqlite"));
-    QVERIFY(QFile::copy(Paths::databaseFile(), liveCopy));
+    {
+        // A good database of the live data, whichever store holds it.
+        Database copy(QStringLiteral("live-copy"));
+        QVERIFY(copy.open(liveCopy));
+        QVERIFY(StoreCopy::copy(home.db(), copy).ok());
+    }
     if (kind == QLatin1String("truncated") || kind == QLatin1String("password")) {
         const Backup::Result saved = backup(home.db(), kind == QLatin1String("password") ? QStringLiteral("right") : QString());
         QVERIFY(saved.ok);
@@ -416,6 +423,7 @@ void TestBackup::backupOnFullDisk_data()
 
 void TestBackup::backupOnFullDisk()
 {
+    FILE_STORE_ONLY(); // sized by the live file
     QFETCH(bool, duringSnapshot);
     TestHome home;
     addManyMembers(home.db(), 2000);

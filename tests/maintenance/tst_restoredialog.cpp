@@ -2,6 +2,7 @@
 #include "MaintenanceFixture.h"
 #include "OldTables.h"
 #include "TestHome.h"
+#include "TestStore.h"
 
 #include "core/Clock.h"
 #include "core/LoginState.h"
@@ -208,7 +209,8 @@ void TestRestoreDialog::entriesShownWithSizes()
     QCOMPARE(rows[0]->text(2), originalKb);
     const QList<QTreeWidgetItem *> db = dlg.AbListView->findItems(QStringLiteral("corvane.sqlite"), Qt::MatchExactly);
     QCOMPARE(db.size(), 1);
-    QCOMPARE(db[0]->text(2).toLongLong(), (QFileInfo(home.dir() + QStringLiteral("Data/corvane.sqlite")).size() + 1023) / 1024);
+    if (!TestStore::isPostgres()) // a server store has no file of that size; its archive has a copy
+        QCOMPARE(db[0]->text(2).toLongLong(), (QFileInfo(home.dir() + QStringLiteral("Data/corvane.sqlite")).size() + 1023) / 1024);
     QCOMPARE(dlg.AbListView->topLevelItemCount(), 2);
 }
 
