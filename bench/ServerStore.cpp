@@ -1,13 +1,10 @@
 #include "ServerStore.h"
 
-#include "datastore/BulkInsert.h"
 #include "datastore/Database.h"
-#include "datastore/SchemaSetup.h"
-#include "datastore/schema/Schema.h"
+#include "datastore/StoreCopy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <cstdio>
 #include <libpq-fe.h>
 
@@ -84,52 +81,20 @@ bool copyClub(const QString &sqliteFile, const StoreAddress &to, QString *error)
         *error = into.lastError();
         return false;
     }
-    if (const SchemaSetup::Outcome o = SchemaSetup::prepare(into); !o.ok) {
-        *error = o.fatalMessage;
+    QElapsedTimer clock;
+    clock.start();
+    StoreCopy::Options options;
+    options.replace = true; // the new schema holds a new club's settings row
+    const StoreCopy::Result copied = StoreCopy::copy(from, into, options);
+    if (!copied.ok()) {
+        *error = copied.error.simplified() + QLatin1Char(' ') + copied.table;
         return false;
     }
-    Transaction tx(into);
-    if (!tx.ok()) {
-        *error = into.lastError();
-        return false;
-    }
-    for (const Schema::Table &t : Schema::tables()) {
-        QElapsedTimer clock;
-        clock.start();
-        QStringList fields, quoted;
-        for (const Schema::Field &f : t.fields) {
-            fields << f.name;
-            quoted << QLatin1Char('"') + f.name + QLatin1Char('"');
-        }
-        // The new schema holds the default rows of a new club (the Setup row): the club's own replace them.
-        if (!into.exec(QStringLiteral("DELETE FROM \"%1\"").arg(t.name))) {
-            *error = into.lastError();
-            return false;
-        }
-        BulkInsert bulk(into, t.name, fields);
-        QSqlQuery q = from.select(QStringLiteral("SELECT %1 FROM \"%2\"").arg(quoted.join(QLatin1Char(',')), t.name));
-        qint64 n = 0;
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(fields.size());
-            for (int c = 0; c < fields.size(); ++c)
-                values << q.value(c);
-            if (!bulk.add(values)) {
-                *error = QStringLiteral("%1: %2").arg(t.name, bulk.lastError());
-                return false;
-            }
-            ++n;
-        }
-        if (!into.afterExplicitKeys(t.name)) {
-            *error = into.lastError();
-            return false;
-        }
-        std::fprintf(stderr, "copied %-10s %9lld rows  %6.1f s\n", qPrintable(t.name), n, clock.elapsed() / 1000.0);
-    }
-    if (!tx.commit()) {
-        *error = into.lastError();
-        return false;
-    }
+    qint64 rows = 0;
+    for (const StoreCopy::TableCheck &t : copied.tables)
+        rows += t.rows;
+    std::fprintf(stderr, "copied the club to the server: %lld rows in %lld tables, %.1f s\n", rows, qint64(copied.tables.size()),
+                 clock.elapsed() / 1000.0);
     // Fresh statistics, as a server that has been running would have.
     into.exec(QStringLiteral("ANALYZE"));
     return true;

@@ -11,8 +11,9 @@ namespace ServerStore {
 // The address named by a libpq conninfo file ("host=… port=… user=… dbname=…", as
 // scripts/pg-test-server writes it) and a schema.
 bool addressFrom(const QString &conninfoFile, const QString &schema, StoreAddress *out, QString *error);
-// Drops and recreates the schema, creates the tables as the program does and copies every row
-// of the SQLite club into them in one transaction, keys included. Prints a line per table.
+// Drops and recreates the schema, then copies the SQLite club into it as copy-store does
+// (StoreCopy: tables made by the program's set-up, every row with its key, in one transaction,
+// checked before it commits).
 bool copyClub(const QString &sqliteFile, const StoreAddress &to, QString *error);
 
 } // namespace ServerStore
