@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <vector>
 
@@ -115,7 +116,7 @@ qint64 CashBook::add(const CashEntry &entry)
     CashEntry e = entry;
     e.date = DateText::fromDate(DateText::toDate(e.date));
     Transaction tx(m_db);
-    const qint64 num = tx.ok() ? m_db.insert(QStringLiteral("Account"), valuesOf(e)) : -1;
+    const qint64 num = tx.ok() && lockBook() ? m_db.insert(QStringLiteral("Account"), valuesOf(e)) : -1;
     if (num < 0 || !tx.commit()) {
         fail();
         return -1;
@@ -131,7 +132,7 @@ bool CashBook::update(const CashEntry &entry)
     e.date = DateText::fromDate(DateText::toDate(e.date));
     e.janpay = 0;
     Transaction tx(m_db);
-    if (!tx.ok() || !m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
+    if (!tx.ok() || !lockBook() || !m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
@@ -141,7 +142,7 @@ bool CashBook::remove(qint64 num)
     if (!Prompter::current().question(Prompter::Kind::Warning, CashText::AskDeleteEntry))
         return false;
     Transaction tx(m_db);
-    if (!tx.ok() || !m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
+    if (!tx.ok() || !lockBook() || !m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
@@ -157,7 +158,7 @@ bool CashBook::deletePeriod(const QString &start, const QString &end)
     const QVariantMap period{{QStringLiteral(":sDate"), start}, {QStringLiteral(":eDate"), end}};
     // The totals, the delete, the carry-over entry and the new balances stand or fall together.
     Transaction tx(m_db);
-    if (!tx.ok())
+    if (!tx.ok() || !lockBook())
         return fail();
     QSqlQuery q = m_db.select(QStringLiteral("SELECT SUM(InPay) as Inpay, SUM(OutPay) as OutPay FROM Account "
                                              "WHERE gDate >= :sDate AND gDate <= :eDate"),
@@ -178,6 +179,8 @@ bool CashBook::deletePeriod(const QString &start, const QString &end)
     return tx.commit() || fail();
 }
 
+bool CashBook::lockBook() { return m_db.lockTables({QStringLiteral("Account")}); }
+
 bool CashBook::recompute(const std::function<void(int, int)> &progress)
 {
     struct Row
@@ -187,6 +190,10 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
         double stored;
         bool storedNull;
     };
+    // The balances run over the whole book: read and rewritten under one lock.
+    Transaction held(m_db);
+    if (!held.ok() || !lockBook())
+        return fail();
     std::vector<Row> rows;
     {
         QSqlQuery q = m_db.select(QStringLiteral("SELECT Num, Inpay, Outpay, Janpay FROM Account ORDER BY GDate, Num"));
@@ -197,14 +204,14 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
                             q.value(3).isNull()});
     }
     if (rows.empty())
-        return true;
+        return held.commit() || fail();
     const int total = int(rows.size());
     const int step = qMax(1, total / 100);
     Transaction tx(m_db);
     if (!tx.ok())
         return fail();
-    QSqlQuery up(m_db.handle());
-    if (!up.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?")))
+    QSqlQuery up = m_db.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?"));
+    if (up.lastError().isValid())
         return fail();
     double balance = 0;
     for (int i = 0; i < total; ++i) {
@@ -214,15 +221,13 @@ bool CashBook::recompute(const std::function<void(int, int)> &progress)
         if (r.storedNull || r.stored != balance) {
             up.bindValue(0, balance);
             up.bindValue(1, r.num);
-            if (!up.exec()) {
-                m_error = DataText::Failed;
-                return false;
-            }
+            if (!m_db.run(up))
+                return fail();
         }
         if (progress && (i % step == 0 || i + 1 == total))
             progress(i + 1, total);
     }
-    return tx.commit() || fail();
+    return (tx.commit() && held.commit()) || fail();
 }
 
 CashAccounts::CashAccounts(Database &db) : m_db(db) {}

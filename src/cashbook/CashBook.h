@@ -66,6 +66,7 @@ public:
 
 private:
     bool fail();
+    bool lockBook(); // the running balance spans the whole book: one writer at a time
     bool refuse(const CashEntry &entry); // true with the message set when the entry is refused
     Database &m_db;
     QString m_error;

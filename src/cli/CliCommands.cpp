@@ -232,7 +232,7 @@ int check(const Args &a)
     for (const QString &f : r.findings)
         CliOutput::out(f);
     if (a.flags.contains(QStringLiteral("--verbose")))
-        CliOutput::out(QStringLiteral("%1 finding(s); schema %2").arg(r.findings.size()).arg(s.db().scalar(QStringLiteral("PRAGMA user_version")).toInt()));
+        CliOutput::out(QStringLiteral("%1 finding(s); schema %2").arg(r.findings.size()).arg(s.db().schemaVersion()));
     return r.findings.isEmpty() ? Exit::Ok : Exit::Findings;
 }
 

@@ -64,6 +64,15 @@ void appendNumber(QByteArray &out, double v)
     out.append(buf, n);
 }
 
+// Rows in the order they were entered: the counter field, else the table's key (Temp's day).
+QString rowOrder(const Schema::Table &table)
+{
+    for (const Schema::Field &fd : table.fields)
+        if (fd.type == Schema::FieldType::AutoInc)
+            return QStringLiteral(" ORDER BY \"%1\"").arg(fd.name);
+    return table.primaryKey.isEmpty() ? QString() : QStringLiteral(" ORDER BY \"%1\"").arg(table.primaryKey);
+}
+
 // Streams one table through the C API in row order: years of visits never sit in memory.
 QString dumpTable(sqlite3 *raw, const Schema::Table &table, const QString &file, qint64 &rows)
 {
@@ -76,7 +85,7 @@ QString dumpTable(sqlite3 *raw, const Schema::Table &table, const QString &file,
     QStringList quoted;
     for (const QString &fd : fields)
         quoted << QLatin1Char('"') + fd + QLatin1Char('"');
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table.name).toUtf8();
+    const QByteArray sql = (QStringLiteral("SELECT %1 FROM \"%2\"").arg(quoted.join(QLatin1Char(',')), table.name) + rowOrder(table)).toUtf8();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(raw));

@@ -167,7 +167,8 @@ Result run(Database &db, const QList<QStringList> &rows)
     }
     const int readEnd = ReaderSetup::readEnd(db);
     Transaction tx(db);
-    if (!tx.ok()) {
+    // Numbers are given out and checked one desk at a time.
+    if (!tx.ok() || !db.lockKey(QStringLiteral("member-number"))) {
         r.error = db.lastError();
         r.busy = db.lastErrorWasBusy();
         return r;

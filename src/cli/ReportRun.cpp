@@ -25,10 +25,10 @@ QStringList columnsOf(Database &db, const ReportState &state)
     bare.conditions.clear();
     bare.sortField.clear();
     BuiltQuery q = ReportQuery::report(bare, Clock::today());
-    q.sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(") LIMIT 0");
-    QSqlQuery query(db.handle());
+    q.sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(") AS r LIMIT 0");
+    QSqlQuery query;
     QStringList names;
-    if (q.prepare(query) && query.exec()) {
+    if (q.prepare(db, query) && db.run(query)) {
         const QSqlRecord rec = query.record();
         for (int i = 0; i < rec.count(); ++i)
             names << rec.fieldName(i);
@@ -135,15 +135,22 @@ Result run(Database &db, const Request &request)
         return r;
     if (Result r = narrowing(db, *def, request, state); r.exitCode)
         return r;
-    if (request.number == 601) {
-        const QString error = DailyRevenue::build(db, state.periodStart, state.periodEnd);
-        if (!error.isEmpty())
-            return {db.lastErrorWasBusy() ? Exit::Busy : Exit::Failed, error, QStringLiteral("the daily totals could not be built"), {}};
-    }
     ReportModel model;
-    const QString error = model.run(db, *def, ReportQuery::report(state, Clock::today()));
-    if (!error.isEmpty())
-        return {Exit::Failed, error, QStringLiteral("the report could not be run"), {}};
+    QString readError;
+    const auto read = [&] {
+        readError = model.run(db, *def, ReportQuery::report(state, Clock::today()));
+        return readError;
+    };
+    if (request.number == 601) {
+        // Built and read in one go: another desk's build waits until these rows are read.
+        const QString error = DailyRevenue::build(db, state.periodStart, state.periodEnd, read);
+        if (!error.isEmpty() && readError.isEmpty())
+            return {db.lastErrorWasBusy() ? Exit::Busy : Exit::Failed, error, QStringLiteral("the daily totals could not be built"), {}};
+    } else {
+        read();
+    }
+    if (!readError.isEmpty())
+        return {Exit::Failed, readError, QStringLiteral("the report could not be run"), {}};
     // What the viewer shows and exports: the columns its title set does not hide.
     QList<int> shown;
     for (int c = 0; c < model.columnCount(); ++c)

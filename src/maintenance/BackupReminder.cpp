@@ -26,7 +26,7 @@ Result check(Database &db)
     Result out;
     if (!db.isOpen())
         return out;
-    QSqlQuery q = db.select(QStringLiteral("SELECT rowid, BackupChk, BackupDate FROM Setup ORDER BY rowid LIMIT 1"));
+    QSqlQuery q = db.select(QStringLiteral("SELECT No, BackupChk, BackupDate FROM Setup ORDER BY No LIMIT 1"));
     const bool hasRow = q.next();
     // No settings row yet: the defaults, an interval of 0, apply.
     const int interval = hasRow ? q.value(1).toInt() : 0;
@@ -40,7 +40,7 @@ Result check(Database &db)
     const qint64 row = q.value(0).toLongLong();
     q = QSqlQuery(); // the statement is done before the write
     Transaction tx(db);
-    if (!tx.ok() || !db.exec(QStringLiteral("UPDATE Setup SET BackupDate=? WHERE rowid=?"), {DateText::fromDate(today), row})
+    if (!tx.ok() || !db.exec(QStringLiteral("UPDATE Setup SET BackupDate=? WHERE No=?"), {DateText::fromDate(today), row})
         || !tx.commit())
         out.error = db.lastError();
     return out;

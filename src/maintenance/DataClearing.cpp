@@ -91,7 +91,7 @@ DataClearing::DataClearing(Database &db) : m_db(db) {}
 QString DataClearing::run(Command command, const QString &sDate, const QString &eDate)
 {
     Transaction tx(m_db);
-    if (!tx.ok())
+    if (!tx.ok() || !m_db.lockTables({table(command)}))
         return m_db.lastError();
     QVariantMap period;
     if (needsPeriod(command))

@@ -19,15 +19,8 @@ QStringList DataRebuild::tables()
 
 QString DataRebuild::run(const std::function<void(int, int)> &progress)
 {
-    // A damaged file is not rewritten: VACUUM would carry the damage into every page it copies.
-    QSqlQuery check = m_db.select(QStringLiteral("PRAGMA integrity_check"));
-    if (!check.isActive())
-        return m_db.lastError();
-    QStringList problems;
-    while (check.next())
-        if (check.value(0).toString() != QLatin1String("ok"))
-            problems << check.value(0).toString();
-    check.finish();
+    // A damaged file is not rewritten: compacting would carry the damage into every page it copies.
+    const QStringList problems = m_db.integrityProblems();
     if (!problems.isEmpty())
         return DataText::Damaged + QStringLiteral("\r\r") + problems.join(QLatin1Char('\n'));
 
@@ -36,15 +29,15 @@ QString DataRebuild::run(const std::function<void(int, int)> &progress)
         Transaction tx(m_db);
         if (!tx.ok())
             return m_db.lastError();
-        if (!m_db.exec(QStringLiteral("REINDEX \"%1\"").arg(names.at(i))) || !tx.commit())
+        if (!m_db.reindex(names.at(i)) || !tx.commit())
             return m_db.lastError();
         if (progress)
             progress(i + 1, names.size());
     }
-    // VACUUM cannot run inside a transaction; it rewrites the file in packed form.
+    // Compacting cannot run inside a transaction; it rewrites the store in packed form.
     if (m_db.depth() > 0)
         return DataText::Failed;
-    if (!m_db.exec(QStringLiteral("VACUUM")))
+    if (!m_db.compact())
         return m_db.lastError();
     return {};
 }

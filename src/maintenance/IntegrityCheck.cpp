@@ -26,22 +26,15 @@ QString won(double v) { return QString::number(v, 'f', 0); }
 
 bool integrity(Database &db, Result &r)
 {
-    QSqlQuery q = db.select(QStringLiteral("PRAGMA integrity_check"));
-    if (!q.isActive()) {
-        r.failure = db.lastError();
-        return false;
-    }
-    while (q.next()) {
-        const QString line = q.value(0).toString();
-        if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-            r.findings << QStringLiteral("파일 손상: ") + line;
-    }
+    // The store's own check (a server checks itself: nothing to report).
+    for (const QString &line : db.integrityProblems())
+        r.findings << QStringLiteral("파일 손상: ") + line;
     return true;
 }
 
 void version(Database &db, Result &r)
 {
-    const int v = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    const int v = db.schemaVersion();
     if (v != Schema::CurrentVersion)
         r.findings << QStringLiteral("스키마 버전 %1 (이 프로그램은 %2)").arg(v).arg(Schema::CurrentVersion);
 }

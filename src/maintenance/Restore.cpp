@@ -190,10 +190,10 @@ Step checkDatabase(const QString &file)
     Database check(QStringLiteral("restore-check"));
     if (!check.open(file, true))
         return failure(Status::DataRejected, check.lastError());
-    const QString verdict = check.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (verdict != QLatin1String("ok")) {
+    const QStringList problems = check.integrityProblems();
+    if (!problems.isEmpty()) {
         check.close();
-        return failure(Status::DataRejected, verdict);
+        return failure(Status::DataRejected, problems.join(QLatin1Char('\n')));
     }
     const SchemaSetup::Outcome prepared = SchemaSetup::prepare(check);
     if (!prepared.ok)

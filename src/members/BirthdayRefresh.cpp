@@ -26,6 +26,12 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
     };
     QList<Row> rows;
     rows.reserve(total);
+    // Read under the lock: a birthday another desk changed meanwhile is not put back.
+    Transaction held(db);
+    if (!held.ok() || !db.lockTables({QStringLiteral("Gomast")})) {
+        Prompter::current().error(db.lastError());
+        return false;
+    }
     QSqlQuery q = db.select(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay FROM Gomast ORDER BY No"));
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
@@ -35,8 +41,12 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
         progress.begin(int(rows.size()));
     Transaction tx(db);
     // One prepared statement for every row; the values are dates and numbers that fit their fields.
-    QSqlQuery up(db.handle());
-    bool ok = tx.ok() && up.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+    QSqlQuery up;
+    bool ok = tx.ok();
+    if (ok) {
+        up = db.prepare(QStringLiteral("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
+        ok = !up.lastError().isValid();
+    }
     for (int i = 0; ok && i < rows.size(); ++i) {
         const Row &row = rows[i];
         const Birthday::Result b = Birthday::thisYear(row.birthDay, row.em, today);
@@ -44,15 +54,19 @@ bool run(Database &db, const QDate &today, const BatchProgress &progress)
             up.bindValue(0, b.keep ? row.yBirthDay : b.yBirthDay);
             up.bindValue(1, double(b.nai));
             up.bindValue(2, row.no);
-            ok = up.exec();
+            ok = db.run(up);
         }
         if (progress.step)
             progress.step(i + 1);
     }
     QString error;
     if (!ok)
-        error = up.lastError().text();
+        error = db.lastError();
     if (ok && !tx.commit()) {
+        ok = false;
+        error = db.lastError();
+    }
+    if (ok && !held.commit()) {
         ok = false;
         error = db.lastError();
     }

@@ -50,8 +50,9 @@ static bool inUse(Database &db, const QString &gono)
 Allocation next(Database &db, int readEnd)
 {
     // Greatest by value: longer digit strings (leading zeros aside) first, then text order.
+    // All digits = nothing left once the digits are trimmed (read alike by both engines).
     QSqlQuery q = db.select(QStringLiteral(
-        "SELECT Gono FROM Gomast WHERE Gono <> '' AND Gono NOT GLOB '*[^0-9]*' "
+        "SELECT Gono FROM Gomast WHERE Gono <> '' AND ltrim(Gono, '0123456789') = '' "
         "ORDER BY length(ltrim(Gono, '0')) DESC, ltrim(Gono, '0') DESC LIMIT 1"));
     if (!q.isActive())
         return {{}, MemberText::BadNumber + QStringLiteral("\r\r") + db.lastError()};

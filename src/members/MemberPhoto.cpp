@@ -92,7 +92,8 @@ Result put(Database &db, const QString &gono, const QByteArray &bytes)
         return notSaved(target);
 
     Transaction tx(db);
-    if (!tx.ok() || !db.update(QStringLiteral("Gomast"), {{Field, name}}, QStringLiteral("Gono = ?"), {gono}))
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})
+        || !db.update(QStringLiteral("Gomast"), {{Field, name}}, QStringLiteral("Gono = ?"), {gono}))
         return failed(db); // out's temporary file goes with it
     const QString kept = target + QStringLiteral(".old");
     QFile::remove(kept);
@@ -175,7 +176,8 @@ Result remove(Database &db, const QString &gono)
 {
     const QString file = existingFile(db, gono);
     Transaction tx(db);
-    if (!tx.ok() || !db.update(QStringLiteral("Gomast"), {{Field, QString()}}, QStringLiteral("Gono = ?"), {gono}))
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})
+        || !db.update(QStringLiteral("Gomast"), {{Field, QString()}}, QStringLiteral("Gono = ?"), {gono}))
         return failed(db);
     // Aside first, gone after the commit: a failed commit gets the photo back.
     const QString kept = file + QStringLiteral(".old");

@@ -60,13 +60,13 @@ QString searchSql(Criterion criterion)
 
 QSqlQuery search(Database &db, Criterion criterion, const QString &cleanedText)
 {
-    // Scrollable, so that a grid model can move freely in the result.
-    QSqlQuery q(db.handle());
-    q.prepare(searchSql(criterion));
+    QSqlQuery q = db.prepare(searchSql(criterion));
+    // Scrollable, so that a grid model can move freely in the result (read before it runs).
+    q.setForwardOnly(false);
     // A telephone is compared by its digits; text without any digit is looked for as typed.
     const QString digits = isPhone(criterion) ? phoneDigits(cleanedText) : QString();
     q.addBindValue(containsPattern(digits.isEmpty() ? cleanedText : digits));
-    q.exec();
+    db.run(q);
     return q;
 }
 

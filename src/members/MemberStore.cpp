@@ -25,6 +25,27 @@ Result failed(Database &db)
 {
     return {false, db.lastErrorWasBusy() ? DataText::Busy : db.lastError(), 0};
 }
+
+// Another desk's command on the same member waits until this one commits (a server store).
+bool lockMember(Database &db, qint64 no)
+{
+    return db.lockRows(QStringLiteral("Gomast"), QStringLiteral("No = ?"), {no});
+}
+
+// New numbers are checked and taken one desk at a time.
+bool lockNumbers(Database &db) { return db.lockKey(QStringLiteral("member-number")); }
+
+// The running totals that sales, registrations and visits move.
+const QStringList Totals = {QStringLiteral("OutPay"), QStringLiteral("MiPay"), QStringLiteral("BonusJanPay"),
+                            QStringLiteral("Incount"), QStringLiteral("Outcount"), QStringLiteral("Jancount")};
+
+bool differs(const QString &field, const QVariant &before, const QVariant &after)
+{
+    const Schema::Field *f = Schema::table(QStringLiteral("Gomast"))->field(field);
+    if (f && f->type != Schema::FieldType::Alpha && f->type != Schema::FieldType::Memo)
+        return before.toDouble() != after.toDouble(); // NULL reads as the 0 the form shows
+    return before.toString() != after.toString();
+}
 } // namespace
 
 QVariantMap newRecord(const QString &gono, const QString &name)
@@ -95,7 +116,7 @@ Result save(Database &db, QVariantMap record)
     if (!MemberNumber::fits(gono))
         return {false, MemberText::NumberTooLong, 0};
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || (no <= 0 ? !lockNumbers(db) : !lockMember(db, no)))
         return failed(db);
     qint64 stored = no;
     if (no <= 0) {
@@ -114,6 +135,40 @@ Result save(Database &db, QVariantMap record)
     return {true, {}, stored};
 }
 
+Result saveChanges(Database &db, const QVariantMap &loaded, QVariantMap edited)
+{
+    const qint64 no = loaded.value(QStringLiteral("No")).toLongLong();
+    if (no <= 0)
+        return save(db, edited);
+    edited.remove(QStringLiteral("No"));
+    Transaction tx(db);
+    if (!tx.ok() || !lockMember(db, no))
+        return failed(db);
+    const QVariantMap stored = load(db, no);
+    if (stored.isEmpty())
+        return {false, DataText::Failed, 0};
+    QVariantMap changes;
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+        const QVariant before = loaded.value(it.key());
+        if (!differs(it.key(), before, it.value()))
+            continue;
+        if (Totals.contains(it.key(), Qt::CaseInsensitive))
+            // A total typed over moves by what was typed; what other desks added meanwhile stays.
+            changes.insert(it.key(), stored.value(it.key()).toDouble() + it.value().toDouble() - before.toDouble());
+        else
+            changes.insert(it.key(), it.value());
+    }
+    const QString gono = changes.value(QStringLiteral("Gono"), stored.value(QStringLiteral("Gono"))).toString();
+    if (!MemberNumber::fits(gono))
+        return {false, MemberText::NumberTooLong, 0};
+    if (!changes.isEmpty() && !db.update(QStringLiteral("Gomast"), changes, QStringLiteral("No = ?"), {no}))
+        return failed(db);
+    const QString name = changes.value(QStringLiteral("Name"), stored.value(QStringLiteral("Name"))).toString();
+    if (!copyName(db, gono, name) || !tx.commit())
+        return failed(db);
+    return {true, {}, no};
+}
+
 QString checkNewNumber(Database &db, const QString &newGono)
 {
     if (newGono.trimmed().isEmpty())
@@ -130,7 +185,7 @@ Result renumber(Database &db, qint64 no, const QString &newGono)
     // The checks read inside the transaction: a read that failed while another desk committed
     // must not pass for a missing member or a free number.
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || !lockNumbers(db) || !lockMember(db, no))
         return failed(db);
     const QVariantMap member = load(db, no);
     if (member.isEmpty())
@@ -170,7 +225,7 @@ Result renumber(Database &db, qint64 no, const QString &newGono)
 Result deleteMember(Database &db, qint64 no)
 {
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || !lockMember(db, no))
         return failed(db);
     const QVariantMap member = load(db, no);
     if (member.isEmpty())
@@ -204,10 +259,19 @@ Result deleteVisit(Database &db, qint64 visitNo)
     // The visit's member is read under the lock: a failed read would delete the visit and
     // leave the member's count as it was.
     Transaction tx(db);
-    if (!tx.ok())
+    // The visit row, then its member: a second desk deleting the same visit waits and then
+    // finds it gone, so the count falls once.
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Visit"), QStringLiteral("No = ?"), {visitNo}))
         return failed(db);
-    const QString gono =
-        db.scalar(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo}).toString();
+    QSqlQuery v = db.select(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo});
+    if (!v.isActive())
+        return failed(db);
+    if (!v.next())
+        return {true, {}, -1}; // already gone: nothing to count back
+    const QString gono = v.value(0).toString();
+    v.finish();
+    if (!db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono}))
+        return failed(db);
     if (!db.exec(QStringLiteral("DELETE FROM Visit WHERE No = ?"), {visitNo}))
         return failed(db);
     const qint64 no = noOfGono(db, gono);
@@ -229,7 +293,7 @@ Result deleteVisit(Database &db, qint64 visitNo)
 Result toggleCloth(Database &db, qint64 no)
 {
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || !lockMember(db, no))
         return failed(db);
     const QVariantMap m = load(db, no);
     if (m.isEmpty())

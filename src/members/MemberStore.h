@@ -27,6 +27,10 @@ bool nameInUse(Database &db, const QString &name);
 // Stores the row (inserted when it has no No yet, refusing a number in use) and copies its
 // name to Inout, Inout3, Raca, RacaUsed, Registry and Visit, all in one transaction.
 Result save(Database &db, QVariantMap record);
+// The member form's save: only the fields that differ from the row as the form loaded it are
+// written, so what another desk (or window) changed meanwhile stays; a total typed over moves
+// the stored total by the difference typed. A loaded record without No is a new member (save).
+Result saveChanges(Database &db, const QVariantMap &loaded, QVariantMap edited);
 bool copyName(Database &db, const QString &gono, const QString &name);
 
 // Moves every detail row, the locker and the photo file to the new number. Refuses an empty

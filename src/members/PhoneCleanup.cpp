@@ -31,15 +31,17 @@ bool run(Database &db, const BatchProgress &progress)
         QString tel1, handPhone;
     };
     QList<Row> rows;
-    QSqlQuery q = db.select(QStringLiteral("SELECT No, Tel1, HandPhone FROM Gomast ORDER BY No"));
-    while (q.next())
+    // Read under the lock: a phone another desk changed meanwhile is cleaned, not put back.
+    Transaction tx(db);
+    bool ok = tx.ok() && db.lockTables({QStringLiteral("Gomast")});
+    QSqlQuery q = ok ? db.select(QStringLiteral("SELECT No, Tel1, HandPhone FROM Gomast ORDER BY No")) : QSqlQuery();
+    ok = ok && q.isActive();
+    while (ok && q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
     q.finish();
 
     if (progress.begin)
         progress.begin(int(rows.size()));
-    Transaction tx(db);
-    bool ok = tx.ok();
     for (int i = 0; ok && i < rows.size(); ++i) {
         const Row &row = rows[i];
         QVariantMap values;

@@ -46,7 +46,7 @@ QList<Step> steps()
         {"SELECT GDate, SUM(OutPay) AS Inpay FROM Inout2" + range + " GROUP BY GDate", {{"IpjangPay", "Inpay"}},
          {{"TotalCashPay", "Inpay"}}},
         // Rent plus deposit; a refunded deposit is negative and lowers the day.
-        {"SELECT GDate, SUM(IFNULL(Pay, 0)) + SUM(IFNULL(prePay, 0)) AS Inpay FROM RacaUsed" + range + " GROUP BY GDate",
+        {"SELECT GDate, SUM(COALESCE(Pay, 0)) + SUM(COALESCE(prePay, 0)) AS Inpay FROM RacaUsed" + range + " GROUP BY GDate",
          {{"RacaPay", "Inpay"}}, {{"TotalCashPay", "Inpay"}}},
     };
 }
@@ -55,10 +55,10 @@ QList<Step> steps()
 
 namespace DailyRevenue {
 
-QString build(Database &db, const QString &from, const QString &to)
+QString build(Database &db, const QString &from, const QString &to, const std::function<QString()> &read)
 {
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || !db.lockTables({QStringLiteral("Temp")}))
         return db.lastError().isEmpty() ? DataText::Busy : db.lastError();
     if (!db.exec(QStringLiteral("DELETE FROM Temp")))
         return db.lastError();
@@ -91,6 +91,9 @@ QString build(Database &db, const QString &from, const QString &to)
         if (db.insert(QStringLiteral("Temp"), row) < 0)
             return db.lastError();
     }
+    if (read)
+        if (const QString error = read(); !error.isEmpty())
+            return error;
     if (!tx.commit())
         return db.lastError();
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Database;
 
@@ -8,7 +9,9 @@ class Database;
 namespace DailyRevenue {
 
 // Empties Temp and fills it for the period in one transaction; empty text on success, the
-// Korean error otherwise (nothing changed).
-QString build(Database &db, const QString &from, const QString &to);
+// Korean error otherwise (nothing changed). Temp is one table for every desk: it is held until
+// the commit, and read (when given) runs before it, so the rows it reads are this build's.
+// read returns an error text or nothing.
+QString build(Database &db, const QString &from, const QString &to, const std::function<QString()> &read = {});
 
 } // namespace DailyRevenue

@@ -91,10 +91,10 @@ QList<ReportDef> buildCatalogue()
          memberMailColumns + "Dmyn = '발송함' AND MiPay > 0", byPost, false, {"Gomast"}});
     // A member who never came has no LastDate at all; he has not come for the days either.
     add({103, ReportInput::Days, {}, members, {},
-         "SELECT * FROM Gomast WHERE (StartDate <= :sDate) AND (EndDate >= :eDate) AND (IFNULL(LastDate, '') < :LastVisit)",
+         "SELECT * FROM Gomast WHERE (StartDate <= :sDate) AND (EndDate >= :eDate) AND (COALESCE(LastDate, '') < :LastVisit)",
          true, false,
          memberMailColumns
-             + "(StartDate <= :sDate) AND (EndDate >= :eDate) AND (IFNULL(LastDate, '') < :LastVisit) AND Dmyn = '발송함'",
+             + "(StartDate <= :sDate) AND (EndDate >= :eDate) AND (COALESCE(LastDate, '') < :LastVisit) AND Dmyn = '발송함'",
          byPost, false, {"Gomast"}});
     add({104, ReportInput::Period, "기간 생일 회원 현황", members, {},
          "SELECT * FROM Gomast WHERE (yBirthDay >= :sDate) AND (yBirthDay <= :eDate)", true, false,

@@ -14,8 +14,8 @@ QList<QSqlRecord> rows(Database &db, const ReportState &state, const QDate &toda
     const BuiltQuery built = ReportQuery::mailing(state, today);
     if (built.isEmpty())
         return out;
-    QSqlQuery q(db.handle());
-    if (!built.prepare(q) || !q.exec())
+    QSqlQuery q;
+    if (!built.prepare(db, q) || !db.run(q))
         return out;
     while (q.next())
         out << q.record();

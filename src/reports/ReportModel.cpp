@@ -41,18 +41,19 @@ void ReportModel::clearReport()
 QString ReportModel::run(Database &db, const ReportDef &def, const BuiltQuery &built)
 {
     clearReport();
-    QSqlQuery count(db.handle());
+    if (!built.error.isEmpty())
+        return built.error;
+    QSqlQuery count;
     BuiltQuery counting = built;
-    counting.sql = QStringLiteral("SELECT count(*) FROM (\n") + built.sql + QStringLiteral("\n)");
-    if (!counting.prepare(count) || !count.exec())
-        return count.lastError().text();
+    counting.sql = QStringLiteral("SELECT count(*) FROM (\n") + built.sql + QStringLiteral("\n) AS r");
+    if (!counting.prepare(db, count) || !db.run(count))
+        return db.lastError();
     m_total = count.next() ? count.value(0).toInt() : 0;
     count.finish();
 
-    auto q = std::make_unique<QSqlQuery>(db.handle());
-    q->setForwardOnly(true);
-    if (!built.prepare(*q) || !q->exec())
-        return q->lastError().text();
+    auto q = std::make_unique<QSqlQuery>();
+    if (!built.prepare(db, *q) || !db.run(*q))
+        return db.lastError();
     const QSqlRecord rec = q->record();
     beginResetModel();
     m_query = std::move(q);

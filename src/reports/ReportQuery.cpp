@@ -1,7 +1,10 @@
 #include "ReportQuery.h"
 
 #include "core/DateText.h"
+#include "datastore/Database.h"
 #include "datastore/schema/Schema.h"
+
+#include <QSqlError>
 
 namespace {
 
@@ -19,6 +22,57 @@ const Schema::Field *schemaField(const ReportDef &def, const QString &field)
             if (const Schema::Field *f = table->field(field))
                 return f;
     return nullptr;
+}
+
+QString digitsOf(const QString &s)
+{
+    QString d;
+    for (const QChar ch : s)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            d += ch;
+    return d;
+}
+
+// A bound as its column compares it: a number column takes the digits typed as a number, a
+// boolean one 1/0, text as typed. An invalid variant when the text cannot be that (a server
+// refuses text against a number column, where SQLite compared it silently).
+QVariant typedBound(ColumnKind kind, const QVariant &bound)
+{
+    switch (kind) {
+    case ColumnKind::Number: {
+        const QMetaType::Type t = QMetaType::Type(bound.typeId());
+        if (t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double)
+            return bound;
+        const QString d = digitsOf(bound.toString());
+        if (d.isEmpty())
+            return {};
+        bool ok = false;
+        const qlonglong v = d.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(d.toDouble());
+    }
+    case ColumnKind::Boolean: {
+        if (bound.typeId() == QMetaType::Bool)
+            return bound.toBool() ? 1 : 0;
+        const QString t = bound.toString().trimmed();
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (ok)
+            return v != 0 ? 1 : 0;
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return 1;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return 0;
+        return {};
+    }
+    case ColumnKind::Text:
+        return bound.toString();
+    }
+    return {};
+}
+
+QString typeError(ColumnKind kind)
+{
+    return kind == ColumnKind::Boolean ? ReportText::NeedTrueFalse : ReportText::NeedDigits;
 }
 
 void addInputs(const ReportDef &def, const ReportState &state, const QDate &today, BuiltQuery &q)
@@ -52,10 +106,14 @@ void addConditions(const ReportDef &def, const ReportState &state, bool opensWhe
         const QString expr = ReportQuery::expression(def, c.field);
         if (expr.isEmpty())
             continue;
+        const ColumnKind kind = ReportQuery::kindOf(def, c.field);
+        const QVariant from = typedBound(kind, c.from), to = typedBound(kind, c.to);
+        if ((!from.isValid() || !to.isValid()) && q.error.isEmpty())
+            q.error = typeError(kind);
         const QString a = QStringLiteral(":c%1a").arg(n), b = QStringLiteral(":c%1b").arg(n);
         const QString joint = (opensWhere && n == 0) ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         q.sql += QLatin1Char('\n') + joint + QStringLiteral("(%1 >= %2) AND (%1 <= %3)").arg(expr, a, b);
-        q.binds << qMakePair(a, c.from) << qMakePair(b, c.to);
+        q.binds << qMakePair(a, from) << qMakePair(b, to);
         ++n;
     }
 }
@@ -79,9 +137,12 @@ int columnIndex(const QStringList &columns, const QString &field)
 
 } // namespace
 
-bool BuiltQuery::prepare(QSqlQuery &q) const
+bool BuiltQuery::prepare(Database &db, QSqlQuery &q) const
 {
-    if (sql.isEmpty() || !q.prepare(sql))
+    if (sql.isEmpty() || !error.isEmpty())
+        return false;
+    q = db.prepare(sql);
+    if (q.lastError().isValid())
         return false;
     for (const auto &b : binds)
         q.bindValue(b.first, b.second);
@@ -180,33 +241,14 @@ std::optional<ReportCondition> condition(const ReportDef &def, const QStringList
     c.name = title;
     c.field = columns.at(col);
     QString a = from.trimmed(), b = to.trimmed();
-    switch (kindOf(def, c.field)) {
-    case ColumnKind::Number: {
-        auto digits = [](const QString &s) {
-            QString d;
-            for (const QChar ch : s)
-                if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-                    d += ch;
-            return d;
-        };
-        a = digits(a);
-        b = digits(b);
-        if (a.isEmpty() || b.isEmpty())
-            return fail(ReportText::NeedDigits);
-        auto number = [](const QString &d) {
-            bool ok = false;
-            const qlonglong v = d.toLongLong(&ok);
-            return ok ? QVariant(v) : QVariant(d.toDouble());
-        };
-        c.from = number(a);
-        c.to = number(b);
-        break;
-    }
-    case ColumnKind::Boolean:
-    case ColumnKind::Text:
-        c.from = a;
-        c.to = b;
-        break;
+    const ColumnKind kind = kindOf(def, c.field);
+    c.from = typedBound(kind, a);
+    c.to = typedBound(kind, b);
+    if (!c.from.isValid() || !c.to.isValid())
+        return fail(typeError(kind));
+    if (kind == ColumnKind::Number) { // the label shows the digits that are compared
+        a = digitsOf(a);
+        b = digitsOf(b);
     }
     c.label = QStringLiteral("(\"") + a + QStringLiteral(" <= 조건 <= ") + b + QStringLiteral("\")");
     return c;

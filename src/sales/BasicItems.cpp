@@ -78,8 +78,8 @@ qint64 add(Database &db, List list)
 {
     const Info &i = info(list);
     QString error;
-    const QString code = CatalogueCodes::next(db, i.table, i.codeField, CatalogueCodes::Order::TableOrder, &error);
-    if (code.isEmpty()) {
+    // Asked before the prompt only so that a full list says so before anything is typed.
+    if (CatalogueCodes::next(db, i.table, i.codeField, CatalogueCodes::Order::TableOrder, &error).isEmpty()) {
         Prompter::current().error(error);
         return -1;
     }
@@ -89,8 +89,19 @@ qint64 add(Database &db, List list)
     QVariant value;
     if (!valueOf(list, text, &value))
         return -1;
+    // The code the row gets is taken inside the write: another desk (or window) may have added a
+    // row while the prompt was open.
     Transaction tx(db);
-    const qint64 no = tx.ok() ? db.insert(i.table, {{i.codeField, code}, {i.nameField, value}}) : -1;
+    if (!tx.ok()) {
+        Prompter::current().error(db.lastError());
+        return -1;
+    }
+    const QString code = CatalogueCodes::next(db, i.table, i.codeField, CatalogueCodes::Order::TableOrder, &error);
+    if (code.isEmpty()) {
+        Prompter::current().error(error);
+        return -1;
+    }
+    const qint64 no = db.insert(i.table, {{i.codeField, code}, {i.nameField, value}});
     if (no < 0 || !tx.commit()) {
         Prompter::current().error(db.lastError());
         return -1;

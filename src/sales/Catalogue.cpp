@@ -115,7 +115,11 @@ qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *err
         return -1;
     }
     if (no < 0) {
-        // The code is taken inside the transaction, so two adds never share one.
+        // The code is taken inside the transaction, one desk at a time, so two adds never share one.
+        if (!db.lockKey(QStringLiteral("code:") + i.table)) {
+            *error = db.lastError();
+            return -1;
+        }
         QString code = values.value(i.codeField).toString();
         const bool taken = code.isEmpty()
             || db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\"=?").arg(i.table, i.codeField), {code}).toInt() > 0;

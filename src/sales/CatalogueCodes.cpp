@@ -42,6 +42,12 @@ QString format(int number) { return QStringLiteral("%1").arg(number, 4, 10, QLat
 
 QString next(Database &db, const QString &table, const QString &codeField, Order order, QString *error)
 {
+    // Inside a transaction the table's codes are taken one desk at a time, until it commits.
+    if (db.depth() > 0 && !db.lockKey(QStringLiteral("code:") + table)) {
+        if (error)
+            *error = db.lastError();
+        return {};
+    }
     int last = 0;
     bool found = false;
     if (order == Order::TableOrder) {

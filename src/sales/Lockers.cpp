@@ -116,6 +116,14 @@ QString refusalOf(const Locker &l)
     return {};
 }
 
+// The member's row, then the locker's: another desk on the same member or locker waits for this
+// command (order member, locker, as every member command that frees lockers).
+bool lockMemberAndLocker(Database &db, const QString &gono, qint64 lockerRow)
+{
+    return (gono.trimmed().isEmpty() || db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono}))
+        && db.lockRows(QStringLiteral("Raca"), QStringLiteral("No = ?"), {lockerRow});
+}
+
 QString finish(Database &db, Transaction &tx, bool ok)
 {
     if (ok && tx.commit())
@@ -159,7 +167,7 @@ std::optional<Locker> rentedBy(Database &db, const QString &gono)
 QString create(Database &db)
 {
     Transaction tx(db);
-    bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM Raca"));
+    bool ok = tx.ok() && db.lockTables({QStringLiteral("Raca")}) && db.exec(QStringLiteral("DELETE FROM Raca"));
     ok = ok && db.exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
                                       "INSERT INTO Raca (RacaNo, Gono, Name, sDate, eDate, Pay, prePay, Status) "
                                       "SELECT x, '', '', '', '', 0, 0, 0 FROM n"),
@@ -170,7 +178,8 @@ QString create(Database &db)
 QString initialise(Database &db)
 {
     Transaction tx(db);
-    bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM Raca"));
+    bool ok = tx.ok() && db.lockTables({QStringLiteral("Gomast"), QStringLiteral("Raca")})
+        && db.exec(QStringLiteral("DELETE FROM Raca"));
     ok = ok && db.exec(QStringLiteral("Update Gomast Set RacaNo=''"));
     return finish(db, tx, ok);
 }
@@ -250,7 +259,7 @@ QString assign(Database &db, const Locker &edited)
     Transaction tx(db);
     Locker l = edited;
     l.status = true;
-    bool ok = tx.ok() && saveLocker(db, l);
+    bool ok = tx.ok() && lockMemberAndLocker(db, l.gono, l.no) && saveLocker(db, l);
     if (ok) {
         if (const qint64 row = memberRow(db, l.gono))
             ok = setMemberLocker(db, row, QString::number(l.racaNo));
@@ -264,7 +273,7 @@ QString change(Database &db, const Locker &edited)
     if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
         return refusal;
     Transaction tx(db);
-    return finish(db, tx, tx.ok() && saveLocker(db, edited));
+    return finish(db, tx, tx.ok() && lockMemberAndLocker(db, edited.gono, edited.no) && saveLocker(db, edited));
 }
 
 QString takeBack(Database &db, const Locker &edited, bool *changed)
@@ -279,7 +288,7 @@ QString takeBack(Database &db, const Locker &edited, bool *changed)
     if (!seen && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
         return {};
     Transaction tx(db);
-    bool ok = tx.ok();
+    bool ok = tx.ok() && lockMemberAndLocker(db, edited.gono, edited.no);
     // Read again under the lock: the member may have come or gone while the question was open.
     const qint64 row = ok ? memberRowRead(db, edited.gono) : 0;
     ok = ok && row >= 0;
@@ -301,7 +310,7 @@ QString deleteMemberNumber(Database &db, const QString &gono, bool *changed)
         *changed = false;
     // Read under the lock: a read that gave up while another desk committed is no missing member.
     Transaction tx(db);
-    if (!tx.ok())
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono}))
         return finish(db, tx, false);
     QSqlQuery m = db.select(QStringLiteral("SELECT No, Gono, RacaNo FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"),
                             {gono});

@@ -4,8 +4,15 @@
 
 #include <QSqlQuery>
 
-std::optional<MemberAccount> MemberAccount::load(Database &db, const QString &gono)
+std::optional<MemberAccount> MemberAccount::load(Database &db, const QString &gono, bool *refused)
 {
+    if (refused)
+        *refused = false;
+    if (db.depth() > 0 && !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})) {
+        if (refused)
+            *refused = true;
+        return std::nullopt;
+    }
     QSqlQuery q = db.select(QStringLiteral(
         "SELECT No, Gono, Name, Gubun, Status, COALESCE(OutPay,0), COALESCE(MiPay,0), COALESCE(BonusJanPay,0), "
         "COALESCE(Outcount,0), COALESCE(Jancount,0) FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono});

@@ -65,9 +65,10 @@ bool inTransaction(Database &db, QString &error, Body body)
 
 std::optional<MemberAccount> member(Database &db, const QString &gono, QString &error)
 {
-    std::optional<MemberAccount> m = MemberAccount::load(db, gono);
+    bool refused = false;
+    std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
     if (!m)
-        error = SalesText::NoMember;
+        error = refused ? db.lastError() : SalesText::NoMember;
     return m;
 }
 
@@ -197,6 +198,11 @@ bool removeInout(Database &db, qint64 no, QString &error)
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
+        // The row first: a second desk reversing the same row waits, then finds it gone.
+        if (!db.lockRows(QStringLiteral("Inout"), QStringLiteral("No = ?"), {no})) {
+            error = db.lastError();
+            return false;
+        }
         QSqlQuery q = db.select(QStringLiteral("SELECT Gjong, Gono, COALESCE(OutPay,0), COALESCE(MiPay,0), "
                                                "COALESCE(InPay,0), COALESCE(Point,0) FROM Inout WHERE No = ?"), {no});
         if (!q.isActive()) {
@@ -211,7 +217,13 @@ bool removeInout(Database &db, qint64 no, QString &error)
         const double paid = q.value(4).toDouble(), point = q.value(5).toDouble();
         q.finish();
         if (gjong == SalesText::Sale || gjong == SalesText::Payment) {
-            if (std::optional<MemberAccount> m = MemberAccount::load(db, gono)) {
+            bool refused = false;
+            std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
+            if (refused) {
+                error = db.lastError();
+                return false;
+            }
+            if (m) {
                 if (gjong == SalesText::Sale) {
                     m->outPay -= charged;
                     m->miPay -= owed;
@@ -239,6 +251,10 @@ bool removeCoupon(Database &db, qint64 no, QString &error)
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
+        if (!db.lockRows(QStringLiteral("Inout3"), QStringLiteral("No = ?"), {no})) {
+            error = db.lastError();
+            return false;
+        }
         QSqlQuery q = db.select(QStringLiteral("SELECT Gono, COALESCE(OutPay,0), COALESCE(Cnt,0) FROM Inout3 WHERE No = ?"), {no});
         if (!q.isActive()) {
             error = db.lastError();
@@ -250,7 +266,13 @@ bool removeCoupon(Database &db, qint64 no, QString &error)
         const QString gono = q.value(0).toString();
         const double amount = q.value(1).toDouble(), visits = q.value(2).toDouble();
         q.finish();
-        if (std::optional<MemberAccount> m = MemberAccount::load(db, gono)) {
+        bool refused = false;
+        std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
+        if (refused) {
+            error = db.lastError();
+            return false;
+        }
+        if (m) {
             m->outPay -= amount;
             m->outCount -= visits;
             m->janCount -= visits;

@@ -141,6 +141,11 @@ bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &
     double charged0 = 0, owed0 = 0;
     QString memberGono = gono;
     if (no != 0) {
+        // The row first: another desk changing the same registration waits for this one.
+        if (!db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), {no})) {
+            error = db.lastError();
+            return false;
+        }
         QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
         if (!q.isActive() || !q.next()) {
             error = q.isActive() ? SalesText::NoRow : db.lastError();
@@ -150,9 +155,10 @@ bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &
         owed0 = q.value(1).toDouble();
         memberGono = q.value(2).toString();
     }
-    std::optional<MemberAccount> m = MemberAccount::load(db, memberGono);
+    bool refused = false;
+    std::optional<MemberAccount> m = MemberAccount::load(db, memberGono, &refused);
     if (!m) {
-        error = SalesText::NoMember;
+        error = refused ? db.lastError() : SalesText::NoMember;
         return false;
     }
 
@@ -207,6 +213,10 @@ bool remove(Database &db, qint64 no, QString &error)
         error = db.lastError();
         return false;
     }
+    if (!db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), {no})) {
+        error = db.lastError();
+        return false;
+    }
     QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
     if (!q.isActive()) {
         error = db.lastError();
@@ -218,7 +228,12 @@ bool remove(Database &db, qint64 no, QString &error)
     const QString gono = q.value(2).toString();
     q.finish();
 
-    std::optional<MemberAccount> m = MemberAccount::load(db, gono);
+    bool refused = false;
+    std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
+    if (refused) {
+        error = db.lastError();
+        return false;
+    }
     if (!db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), {no})) {
         error = db.lastError();
         return false;

@@ -229,7 +229,7 @@ bool loadFacts(Database &db, Kind kind, const QString &gono, Facts &f, qint64 &r
             f.registrations << Registration{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
     }
     if (!f.racaNo.trimmed().isEmpty()) {
-        QSqlQuery l = db.select(QStringLiteral("SELECT Status, eDate FROM Raca WHERE Gono = ? COLLATE NOCASE "
+        QSqlQuery l = db.select(QStringLiteral("SELECT Status, eDate FROM Raca WHERE Gono = ? "
                                                "ORDER BY RacaNo LIMIT 1"), {f.gono});
         if (l.next()) {
             f.lockerFound = true;
@@ -246,7 +246,9 @@ Result run(Database &db, Kind kind, const QString &gono)
 {
     Result res;
     Transaction tx(db);
-    if (!tx.ok()) {
+    // The member's row before anything is read: a second desk checking the same member in waits,
+    // then sees this desk's visit.
+    if (!tx.ok() || !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})) {
         res.error = db.lastError();
         res.outcome.statusLine = res.error;
         res.outcome.statusRed = true;

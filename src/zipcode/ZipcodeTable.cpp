@@ -58,11 +58,11 @@ QString remove(Database &db, qint64 num)
 qint64 nearestDong(Database &db, const QString &dong)
 {
     const QString order = QString::fromLatin1(Order);
-    QVariant num = db.scalar(QStringLiteral("SELECT Num FROM Zipcode WHERE Dong >= ? COLLATE NOCASE ORDER BY ") + order
+    QVariant num = db.scalar(QStringLiteral("SELECT Num FROM Zipcode WHERE Dong >= ? ORDER BY ") + order
                                  + QStringLiteral(" LIMIT 1"),
                              {dong});
     if (num.isNull())
-        num = db.scalar(QStringLiteral("SELECT Num FROM Zipcode ORDER BY Dong COLLATE NOCASE DESC, Num DESC LIMIT 1"));
+        num = db.scalar(QStringLiteral("SELECT Num FROM Zipcode ORDER BY Dong DESC, Num DESC LIMIT 1"));
     return num.isNull() ? -1 : num.toLongLong();
 }
 

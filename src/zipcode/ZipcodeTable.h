@@ -21,8 +21,8 @@ QString save(Database &db, qint64 &num, const QVariantMap &values);
 QString remove(Database &db, qint64 num);
 
 // The list's order, and the row a neighbourhood text lands on in it: the first whose Dong is
-// not before the text, else the last row; -1 when the table is empty.
-inline const char *const Order = "Dong COLLATE NOCASE, Num";
+// not before the text, else the last row; -1 when the table is empty. Dong ignores case by itself.
+inline const char *const Order = "Dong, Num";
 qint64 nearestDong(Database &db, const QString &dong);
 
 } // namespace ZipcodeTable

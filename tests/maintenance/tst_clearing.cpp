@@ -6,6 +6,7 @@
 
 #include "core/ui/DateBox.h"
 #include "datastore/TableChanges.h"
+#include "datastore/schema/Schema.h"
 #include "maintenance/DataClearing.h"
 #include "maintenance/DataRebuild.h"
 #include "maintenance/ui/ClearingCommand.h"
@@ -56,7 +57,9 @@ QMap<QString, QStringList> contents(Database &db)
 {
     QMap<QString, QStringList> all;
     for (const QString &table : {"Gomast", "Visit", "Registry", "Inout", "Inout2", "Inout3", "Account"}) {
-        QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        // In entry order: every one of these tables counts its rows in its key.
+        const Schema::Table *t = Schema::table(table);
+        QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(t->name, t->primaryKey));
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < q.record().count(); ++i)
@@ -279,8 +282,10 @@ void TstClearing::rebuildKeepsRowsAndShrinks()
     }
     QVERIFY(db.exec(QStringLiteral("DELETE FROM Inout3 WHERE GDate = '2010-01-01'")));
     const auto rows = contents(db);
-    const QStringList schema = column(db, "SELECT type || name || sql FROM sqlite_master ORDER BY name");
-    const qint64 sizeBefore = QFileInfo(db.fileName()).size();
+    // The file's own schema text and size; a server store has neither.
+    const bool file = !db.isPostgres();
+    const QStringList schema = file ? column(db, "SELECT type || name || sql FROM sqlite_master ORDER BY name") : QStringList();
+    const qint64 sizeBefore = file ? QFileInfo(db.fileName()).size() : 0;
 
     DataRebuild rebuild(db);
     const QStringList tables = rebuild.tables();
@@ -295,11 +300,15 @@ void TstClearing::rebuildKeepsRowsAndShrinks()
              QString());
     QCOMPARE(steps.size(), tables.size());
     QCOMPARE(steps.last(), tables.size());
-    QVERIFY2(QFileInfo(db.fileName()).size() < sizeBefore / 2,
-             qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(QFileInfo(db.fileName()).size())));
+    if (file) {
+        QVERIFY2(QFileInfo(db.fileName()).size() < sizeBefore / 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(QFileInfo(db.fileName()).size())));
+        QCOMPARE(column(db, "SELECT type || name || sql FROM sqlite_master ORDER BY name"), schema);
+    }
     QCOMPARE(contents(db), rows);
-    QCOMPARE(column(db, "SELECT type || name || sql FROM sqlite_master ORDER BY name"), schema);
-    QCOMPARE(column(db, "PRAGMA integrity_check"), QStringList{"ok"});
+    QCOMPARE(db.integrityProblems(), QStringList());
+    for (const Schema::Table &t : Schema::tables())
+        QCOMPARE(db.columns(t.name).size(), t.fields.size());
     // Still usable for the next command.
     QVERIFY(db.insert(QStringLiteral("Visit"), {{"Gono", "00002"}, {"InDate", "2015-03-01"}}) > 0);
 }

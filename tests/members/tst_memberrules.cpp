@@ -70,6 +70,8 @@ void TstMemberRules::nextNumber_data()
     QTest::newRow("no-mask") << QStringList{"41"} << 0 << "42";
     QTest::newRow("mask-too-wide") << QStringList{} << 26 << "1";
     QTest::newRow("only-letters") << QStringList{"ABC"} << 3 << "001";
+    QTest::newRow("blank-and-spaced-ignored") << QStringList{"", "9 99", " 999", "000041"} << 6 << "000042";
+    QTest::newRow("non-ascii-digits-ignored") << QStringList{"９９９", "000041"} << 6 << "000042";
 }
 
 void TstMemberRules::nextNumber()

@@ -11,6 +11,7 @@
 #include "reports/ReportQuery.h"
 
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -56,11 +57,9 @@ void insertClub(Database &db)
         " ('대여', '2015-03-01', '2015-03', 1, '00001', '김철수', 10000, 10000),"
         " ('반납', '2015-03-07', '2015-03', 3, '00003', '박민수', 0, -10000)",
     };
-    for (const QString &s : sql) {
-        QSqlQuery q(db.handle());
-        if (!q.exec(s))
-            qFatal("fixture: %s", qPrintable(q.lastError().text()));
-    }
+    for (const QString &s : sql)
+        if (!db.exec(s))
+            qFatal("fixture: %s", qPrintable(db.lastError()));
 }
 
 ReportState stateFor(int number, int days = 0, const QString &program = {})
@@ -87,9 +86,9 @@ struct Run {
 Run run(Database &db, const BuiltQuery &built)
 {
     Run r;
-    QSqlQuery q(db.handle());
-    r.ok = built.prepare(q) && q.exec();
-    r.error = q.lastError().text();
+    QSqlQuery q;
+    r.ok = built.prepare(db, q) && db.run(q);
+    r.error = built.error.isEmpty() ? db.lastError() : built.error;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         r.columns << rec.fieldName(i);
@@ -390,10 +389,52 @@ private slots:
         const BuiltQuery built = ReportQuery::report(state, today);
         QVERIFY(!built.sql.contains(from.isEmpty() ? QString("\x01") : from));
         QVERIFY(!built.sql.contains("DROP"));
+        // A number column never gets text: a hand-made bound without a digit is refused, unsent.
+        const bool refused = field == "MiPay" && !from.contains(QRegularExpression("[0-9]"));
         const Run r = run(db, built);
-        QVERIFY2(r.ok, qPrintable(r.error));
-        QVERIFY(run(db, ReportQuery::mailing(state, today)).ok);
+        QCOMPARE(r.ok, !refused);
+        if (refused)
+            QCOMPARE(r.error, ReportText::NeedDigits);
+        else
+            QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(run(db, ReportQuery::mailing(state, today)).ok, !refused);
         QCOMPARE(gomastRows(db), 5);
+    }
+
+    // A boolean column (the locker's Status) compares 1/0, also typed as true/false.
+    void booleanBoundsAreOneOrZero_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("lockers");
+        QTest::newRow("1") << "1" << "1" << QStringList{"1"};
+        QTest::newRow("0") << "0" << "0" << QStringList{"2"};
+        QTest::newRow("true") << "True" << "true" << QStringList{"1"};
+        QTest::newRow("both") << "false" << "1" << QStringList{"1", "2"};
+        QTest::newRow("word") << "예" << "예" << QStringList{};
+        QTest::newRow("blank") << "" << "1" << QStringList{};
+    }
+    void booleanBoundsAreOneOrZero()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, lockers);
+        Database &db = m_home->db();
+        const ReportDef &def = *ReportCatalogue::find(501);
+        const QStringList columns = run(db, ReportQuery::report(stateFor(501), today)).columns;
+        QString error;
+        const auto c = ReportQuery::condition(def, columns, "Status", "상태", from, to, &error);
+        if (lockers.isEmpty()) {
+            QVERIFY(!c);
+            QCOMPARE(error, ReportText::NeedTrueFalse);
+            return;
+        }
+        QVERIFY2(c, qPrintable(error));
+        ReportState state = stateFor(501);
+        state.conditions.addParameter(*c);
+        const Run r = run(db, ReportQuery::report(state, today));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(sorted(keys(r.rows, {"RacaNo"})), lockers);
     }
 
     void dailyRevenueCountsArrearsNotPointsAndRefunds()

@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
+#include "zipcode/ZipcodeTable.h"
 #include "zipcode/ZipcodeTexts.h"
 #include "zipcode/ui/TFrmZipcode.h"
 #include "zipcode/ui/TFrmZipcodeInput.h"
@@ -73,7 +74,37 @@ private slots:
     void keysAddEditDeleteAndFind();
     void entryBoxesStopAtTheFieldWidth_data();
     void entryBoxesStopAtTheFieldWidth();
+    void neighbourhoodOrderIgnoresLetterCase_data();
+    void neighbourhoodOrderIgnoresLetterCase();
 };
+
+// Latin neighbourhood names sort and are found without regard to case, on every store.
+void TestZipcodeTable::neighbourhoodOrderIgnoresLetterCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("lower-finds-capital") << "b" << "Banana";
+    QTest::newRow("capital-finds-lower") << "C" << "cherry";
+    QTest::newRow("exact-other-case") << "APPLE" << "apple";
+    QTest::newRow("past-the-end") << "Z" << "cherry";
+}
+
+void TestZipcodeTable::neighbourhoodOrderIgnoresLetterCase()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    TestHome home;
+    addRow(home, QStringLiteral("100001"), QStringLiteral("cherry"));
+    addRow(home, QStringLiteral("100002"), QStringLiteral("Banana"));
+    addRow(home, QStringLiteral("100003"), QStringLiteral("apple"));
+    QSqlQuery q = home.db().select(QStringLiteral("SELECT Dong FROM Zipcode ORDER BY ") + QLatin1String(ZipcodeTable::Order));
+    QStringList order;
+    while (q.next())
+        order << q.value(0).toString();
+    QCOMPARE(order, (QStringList{"apple", "Banana", "cherry"}));
+    const qint64 num = ZipcodeTable::nearestDong(home.db(), typed);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT Dong FROM Zipcode WHERE Num = ?"), {num}).toString(), found);
+}
 
 // The list screen works from its keys alone, in neighbourhood order.
 void TestZipcodeTable::keysAddEditDeleteAndFind()

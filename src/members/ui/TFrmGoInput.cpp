@@ -395,7 +395,8 @@ void TFrmGoInput::btnOkClick()
     }
     QVariantMap r = record();
     r[QStringLiteral("No")] = m_no;
-    const MemberStore::Result result = MemberStore::save(Database::current(), r);
+    // Only what was changed here is written: a sale another desk made while the form was open stays.
+    const MemberStore::Result result = MemberStore::saveChanges(Database::current(), m_record, r);
     if (!result.ok) {
         Prompter::current().error(result.error);
         return;

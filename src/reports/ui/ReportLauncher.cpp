@@ -35,17 +35,24 @@ void open(QWidget *parent, int number, int days)
             return;
         state.periodStart = state.periodEnd = DateText::fromDate(Clock::today());
     }
-    if (number == 601) {
-        const QString error = DailyRevenue::build(db, state.periodStart, state.periodEnd);
-        if (!error.isEmpty()) {
-            Prompter::current().error(error);
-            return;
-        }
-    }
     TFrmAnalyze viewer(db, state, parent);
     viewer.setWindowTitle(ReportCatalogue::caption(*def, state.days, state.programName));
-    if (!viewer.runReport())
+    if (number == 601) {
+        // The first rows are read before the build commits: another desk's build of the shared
+        // work table waits until then.
+        bool shown = false;
+        const QString error = DailyRevenue::build(db, state.periodStart, state.periodEnd, [&] {
+            shown = viewer.runReport();
+            return shown ? QString() : QStringLiteral(" ");
+        });
+        if (!shown || !error.isEmpty()) {
+            if (!error.trimmed().isEmpty())
+                Prompter::current().error(error);
+            return;
+        }
+    } else if (!viewer.runReport()) {
         return;
+    }
     viewer.exec();
 }
 
