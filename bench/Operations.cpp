@@ -63,23 +63,11 @@ void touch(const QAbstractItemModel &m)
 
 } // namespace
 
-QList<Operation> operations(int members)
+QList<Operation> operations(int members, bool postgres)
 {
     QList<Operation> ops;
 
-    auto startUpFloor = [](bool check) {
-        return [check](Floor &) {
-            Floor f(Paths::databaseFile());
-            f.rows("SELECT name FROM sqlite_master WHERE type='table'");
-            if (check)
-                f.rows("PRAGMA quick_check");
-            f.exec("BEGIN IMMEDIATE");
-            for (const Schema::Table &t : Schema::tables())
-                f.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t.name).toUtf8().constData());
-            f.exec("PRAGMA user_version=330");
-            f.exec("COMMIT");
-        };
-    };
+    auto startUpFloor = [](bool check) { return [check](Floor &f) { f.startUp(check); }; };
     // The usual morning: the file is as the program left it at yesterday's clean close (untimed).
     auto session = std::make_shared<std::unique_ptr<Database>>();
     ops << Operation{QStringLiteral("start-up to a ready data store"),
@@ -98,16 +86,21 @@ QList<Operation> operations(int members)
                          SchemaSetup::closeStore(previous);
                      }};
     // After a crash (or a file put in place by hand) the start reads the whole file first.
-    ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
-                     [](Database &) {
-                         Database db(QStringLiteral("startup"));
-                         SchemaSetup::start(db);
-                     },
-                     startUpFloor(true), 3};
+    // After a crash (or a file put in place by hand) the start reads the whole file first. A
+    // server store has no file to check.
+    if (!postgres)
+        ops << Operation{QStringLiteral("start-up after an unclean end (quick check of the file)"),
+                         [](Database &) {
+                             Database db(QStringLiteral("startup"));
+                             SchemaSetup::start(db);
+                         },
+                         startUpFloor(true), 3};
 
+    auto listed = std::make_shared<int>(0);
     ops << Operation{QStringLiteral("open the member list with the first member's history"),
-                     [](Database &db) {
+                     [listed](Database &db) {
                          MemberListModel list(db);
+                         *listed = list.rowCount();
                          touch(list);
                          const QString first = list.value(0, QStringLiteral("Gono")).toString();
                          for (const QString &t : HistoryTables) {
@@ -120,6 +113,10 @@ QList<Operation> operations(int members)
                          f.rows(MemberKeys);
                          f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
+                     },
+                     5, {},
+                     [listed, members](Database &, Floor &) {
+                         return *listed == members ? QString() : QStringLiteral("the list shows %1 of %2 members").arg(*listed).arg(members);
                      }};
 
     const QStringList walk = memberWalk(members, 100);
@@ -168,16 +165,26 @@ QList<Operation> operations(int members)
                      }};
 
     const QString namePart = QStringLiteral("민서");
+    auto found = std::make_shared<int>(0);
     ops << Operation{QStringLiteral("find members by a name part"),
-                     [namePart](Database &db) {
+                     [namePart, found](Database &db) {
                          QSqlQuery q = MemberSearch::search(db, MemberSearch::Name, MemberSearch::clean(namePart));
-                         while (q.next())
+                         *found = 0;
+                         while (q.next()) {
                              for (int c = 0; c < 9; ++c)
                                  q.value(c);
+                             ++*found;
+                         }
                      },
                      [namePart](Floor &f) {
                          f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
                                 {MemberSearch::containsPattern(namePart)});
+                     },
+                     5, {},
+                     [namePart, found](Database &, Floor &f) {
+                         const int n = f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
+                                              {MemberSearch::containsPattern(namePart)});
+                         return n == *found ? QString() : QStringLiteral("ours found %1 members, the floor %2").arg(*found).arg(n);
                      }};
 
     // Period members who may come in today: a registration running every weekday, several visits
@@ -208,17 +215,17 @@ QList<Operation> operations(int members)
                      [visitors](Floor &f) {
                          const QString today = DateText::fromDate(Clock::today());
                          for (const QString &gono : visitors) {
-                             f.exec("BEGIN IMMEDIATE");
+                             f.begin();
                              f.rows("SELECT PrinterUse, BirthChk, Printer FROM Setup ORDER BY No LIMIT 1");
-                             f.rows("SELECT No, Gono, Name, StartDate, EndDate, StartTime, EndTime, Jancount, RacaNo, Cloth, Incount "
-                                    "FROM Gomast WHERE Gono = ?", {gono});
+                             f.rows((QByteArray("SELECT No, Gono, Name, StartDate, EndDate, StartTime, EndTime, Jancount, RacaNo, "
+                                                "Cloth, Incount FROM Gomast WHERE Gono = ?") + f.forUpdate()).constData(), {gono});
                              f.rows("SELECT 1 FROM Visit WHERE Gono = ? AND InDate = ? LIMIT 1", {gono, today});
                              f.rows("SELECT StartDate, EndDate, Week FROM Registry WHERE Gono = ?", {gono});
                              f.rows("SELECT Status, eDate FROM Raca WHERE Gono = ? LIMIT 1", {gono});
                              f.rows("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
                                     "VALUES (?, '홍길동', 1, ?, '2026-12', '10:00:00', '일')", {gono, today});
                              f.rows("UPDATE Gomast SET Incount = Incount + 1, LastDate = ? WHERE Gono = ?", {today, gono});
-                             f.exec("COMMIT");
+                             f.commit();
                          }
                      },
                      5, prepareVisitors};
@@ -242,21 +249,22 @@ QList<Operation> operations(int members)
                      },
                      [buyers](Floor &f) {
                          for (const QString &gono : buyers) {
-                             f.exec("BEGIN IMMEDIATE");
+                             const QByteArray member = QByteArray("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay "
+                                                                  "FROM Gomast WHERE Gono = ?") + f.forUpdate();
+                             f.begin();
                              f.rows("SELECT CashRate, CreditRate FROM Setup LIMIT 1");
-                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
-                             f.rows("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, SangPumName, Danga, su, "
+                             f.rows(member.constData(), {gono});
+                             const qint64 no = f.insert("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, SangPumName, Danga, su, "
                                     "OutPay, InPay, MiPay, Point, PayGubun) VALUES ('매출', '2026-12-13', '2026-12', '일', '10:00', ?, "
                                     "'홍길동', '0001', '생수', 1000, 2, 2000, 2000, 0, 200, '현금')", {gono});
                              f.rows("UPDATE Gomast SET OutPay = OutPay + 2000, BonusJanPay = BonusJanPay + 200 WHERE Gono = ?", {gono});
-                             f.exec("COMMIT");
-                             const qint64 no = sqlite3_last_insert_rowid(f.handle());
-                             f.exec("BEGIN IMMEDIATE");
-                             f.rows("SELECT * FROM Inout WHERE No = ?", {double(no)});
-                             f.rows("SELECT No, Gono, Name, OutPay, MiPay, BonusJanPay, TotalPay FROM Gomast WHERE Gono = ?", {gono});
-                             f.rows("DELETE FROM Inout WHERE No = ?", {double(no)});
+                             f.commit();
+                             f.begin();
+                             f.rows("SELECT * FROM Inout WHERE No = ?", {no});
+                             f.rows(member.constData(), {gono});
+                             f.rows("DELETE FROM Inout WHERE No = ?", {no});
                              f.rows("UPDATE Gomast SET OutPay = OutPay - 2000, BonusJanPay = BonusJanPay - 200 WHERE Gono = ?", {gono});
-                             f.exec("COMMIT");
+                             f.commit();
                          }
                      }};
 
@@ -276,13 +284,18 @@ QList<Operation> operations(int members)
     ops << Operation{QStringLiteral("cash book balances (고침), every balance wrong"),
                      [](Database &db) { CashBook(db).recompute([](int, int) {}); },
                      [](Floor &f) {
-                         f.exec("BEGIN IMMEDIATE");
+                         f.begin();
+                         // (GDate, Num) is unique, so the default frame (up to the current row's peers) is
+                         // the running sum; no frame clause for the translator to put the null order after.
                          f.exec("UPDATE Account SET Janpay = r.bal FROM (SELECT Num, SUM(Inpay - Outpay) OVER "
-                                "(ORDER BY GDate, Num ROWS UNBOUNDED PRECEDING) AS bal FROM Account) AS r "
-                                "WHERE Account.Num = r.Num");
-                         f.exec("COMMIT");
+                                "(ORDER BY GDate, Num) AS bal FROM Account) AS r WHERE Account.Num = r.Num");
+                         f.commit();
                      },
-                     3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); }};
+                     3, [](Database &db) { db.exec(QStringLiteral("UPDATE Account SET Janpay = 0")); },
+                     [](Database &db, Floor &) {
+                         return db.scalar(QStringLiteral("SELECT count(*) FROM Account WHERE Janpay <> 0")).toInt() > 0
+                                    ? QString() : QStringLiteral("no balance written");
+                     }};
 
     // This year's birthdays computed afresh for every member: the floor writes the same values.
     auto clearBirthdays = [](Database &db) { db.exec(QStringLiteral("UPDATE Gomast SET yBirthDay = ''")); };
@@ -298,21 +311,18 @@ QList<Operation> operations(int members)
                      },
                      [computed](Floor &f) {
                          f.rows("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM Gomast");
-                         f.exec("BEGIN IMMEDIATE");
-                         sqlite3_stmt *st = nullptr;
-                         sqlite3_prepare_v2(f.handle(), "UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", -1, &st, nullptr);
-                         for (const auto &[no, day] : *computed) {
-                             const QByteArray d = day.toUtf8();
-                             sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-                             sqlite3_bind_double(st, 2, 40);
-                             sqlite3_bind_int64(st, 3, no);
-                             sqlite3_step(st);
-                             sqlite3_reset(st);
-                         }
-                         sqlite3_finalize(st);
-                         f.exec("COMMIT");
+                         QList<QVariantList> writes;
+                         for (const auto &[no, day] : *computed)
+                             writes << QVariantList{day, 40.0, no};
+                         f.begin();
+                         f.many("UPDATE Gomast SET yBirthDay = ?, Nai = ? WHERE No = ?", writes);
+                         f.commit();
                      },
-                     3, clearBirthdays};
+                     3, clearBirthdays,
+                     [](Database &db, Floor &) {
+                         return db.scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE yBirthDay <> ''")).toInt() > 0
+                                    ? QString() : QStringLiteral("no birthday written");
+                     }};
 
     ops << Operation{QStringLiteral("lunar conversion of every day, both ways"),
                      [](Database &) {

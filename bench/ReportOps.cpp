@@ -34,33 +34,31 @@ const char *const RevenueSums[] = {
     "SELECT GDate, SUM(Pay) + SUM(prePay) FROM RacaUsed WHERE GDate >= ? AND GDate <= ? GROUP BY GDate",
 };
 
-void revenueFloor(Floor &f)
+QSet<QByteArray> revenueDays(Floor &f)
 {
     QSet<QByteArray> days;
     for (const char *sql : RevenueSums) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(f.handle(), sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "1900-01-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "9999-12-31", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            days.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
+        QByteArrayList first;
+        f.rows(sql, {QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31")}, &first);
+        for (const QByteArray &d : first)
+            days.insert(d);
     }
+    return days;
+}
+
+void revenueFloor(Floor &f)
+{
+    const QSet<QByteArray> days = revenueDays(f);
     // One durable write of a row per day.
-    f.exec("BEGIN IMMEDIATE");
+    QList<QVariantList> rows;
+    for (const QByteArray &d : days)
+        rows << QVariantList{QString::fromUtf8(d)};
+    f.begin();
     f.exec("DELETE FROM Temp");
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(f.handle(), "INSERT INTO Temp (Gdate, ProPayCash, ProPayCredit, CupPayCash, CupPayCredit, "
-                                   "SalePayCash, SalePayCredit, SalePayPoint, IpjangPay, RacaPay, TotalCashPay, "
-                                   "TotalCreditPay, ProMiPay) VALUES (?,0,0,0,0,0,0,0,0,0,0,0,0)",
-                       -1, &st, nullptr);
-    for (const QByteArray &d : days) {
-        sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    f.exec("COMMIT");
+    f.many("INSERT INTO Temp (Gdate, ProPayCash, ProPayCredit, CupPayCash, CupPayCredit, SalePayCash, SalePayCredit, "
+           "SalePayPoint, IpjangPay, RacaPay, TotalCashPay, TotalCreditPay, ProMiPay) VALUES (?,0,0,0,0,0,0,0,0,0,0,0,0)",
+           rows);
+    f.commit();
     f.countAndFirst(QStringLiteral("SELECT * FROM Temp ORDER BY Gdate"), {}, Screenful);
 }
 
@@ -73,6 +71,7 @@ QList<Operation> reportOperations()
     QList<Operation> ops;
     for (const ReportDef &def : ReportCatalogue::all()) {
         auto state = std::make_shared<ReportState>();
+        auto shown = std::make_shared<QPair<QString, int>>(); // ours: its error and row count
         auto prepare = [state, number = def.number](Database &db) {
             state->reset(number);
             state->periodStart = FullStart;
@@ -83,11 +82,12 @@ QList<Operation> reportOperations()
         };
         const QString name = QStringLiteral("report %1: first screen and row count").arg(def.number);
         ops << Operation{name,
-                         [state, &def](Database &db) {
+                         [state, shown, &def](Database &db) {
                              if (def.number == 601)
                                  DailyRevenue::build(db, state->periodStart, state->periodEnd);
                              ReportModel model;
-                             model.run(db, def, ReportQuery::report(*state, Today));
+                             shown->first = model.run(db, def, ReportQuery::report(*state, Today));
+                             shown->second = model.totalRows();
                              for (int r = 0; r < qMin(Screenful, model.rowCount()); ++r)
                                  for (int c = 0; c < model.columnCount(); ++c)
                                      model.data(model.index(r, c));
@@ -100,7 +100,15 @@ QList<Operation> reportOperations()
                              const BuiltQuery q = ReportQuery::report(*state, Today);
                              f.countAndFirst(q.sql, q.binds, Screenful);
                          },
-                         3, prepare};
+                         3, prepare,
+                         [state, shown, &def](Database &, Floor &f) {
+                             if (!shown->first.isEmpty())
+                                 return shown->first.simplified();
+                             const BuiltQuery q = ReportQuery::report(*state, Today);
+                             const int rows = def.number == 601 ? int(revenueDays(f).size()) : f.countAndFirst(q.sql, q.binds, 0);
+                             return rows == shown->second ? QString()
+                                                          : QStringLiteral("ours shows %1 rows, the floor %2").arg(shown->second).arg(rows);
+                         }};
     }
     return ops;
 }

@@ -1,8 +1,13 @@
 // corvane-bench: generates a synthetic large club and times the front-desk operations against
-// the same SQLite work done directly (the floor).
+// the same work done directly through the engine's C library (the floor).
 //
 //   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
-//   corvane-bench run DIR [--json] [--only TEXT] time every operation (or those named with TEXT)
+//   corvane-bench run DIR [--json] [--only TEXT] [--store sqlite|postgres SERVER]
+//                                               time every operation (or those named with TEXT)
+//   corvane-bench desks DIR [--store sqlite|postgres SERVER] [--desks 1,2,4,8] [--seconds S]
+//                                               check-ins per second with several desks at once
+//     SERVER: --conninfo FILE [--schema NAME] [--keep]: the server named by a libpq conninfo file;
+//     the club of DIR is copied into the schema (corvane_bench) first, unless --keep
 //   corvane-bench durability [FILE]            journal modes compared; quick check of FILE
 //   corvane-bench archive DIR                   backup and restore's unpack against zip/unzip
 //   corvane-bench handoff DIR                   custlist.db of every member, written and loaded into Talvern's grid
@@ -11,17 +16,20 @@
 
 #include "Archive.h"
 #include "ClubGenerator.h"
+#include "Desks.h"
 #include "Durability.h"
 #include "Floor.h"
 #include "Handoff.h"
 #include "Operations.h"
 #include "SendRunBench.h"
+#include "ServerStore.h"
 #include "TableImportBench.h"
 
 #include "core/Clock.h"
 #include "core/Paths.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/StoreAddress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,15 +63,51 @@ template <typename F> double timeMs(F &&f)
     return t.nsecsElapsed() / 1e6;
 }
 
+QString option(const QStringList &args, const QString &name, const QString &otherwise = {})
+{
+    const int at = int(args.indexOf(name));
+    return at > 0 && at + 1 < args.size() ? args[at + 1] : otherwise;
+}
+
+// Points DIR's Corvane.ini at the store asked for: the SQLite file of DIR (the default) or the
+// server of --conninfo, into whose schema the club of DIR is copied first unless --keep.
+bool chooseStore(const QString &dir, const QStringList &args)
+{
+    Paths::setProgramDir(dir);
+    const QString store = option(args, QStringLiteral("--store"), QStringLiteral("sqlite"));
+    if (store == QLatin1String("sqlite")) {
+        StoreAddress::sqliteFile(Paths::databaseFile()).save();
+        return true;
+    }
+    if (store != QLatin1String("postgres")) {
+        std::fprintf(stderr, "--store: sqlite or postgres\n");
+        return false;
+    }
+    StoreAddress a;
+    QString error;
+    if (!ServerStore::addressFrom(option(args, QStringLiteral("--conninfo")),
+                                  option(args, QStringLiteral("--schema"), QStringLiteral("corvane_bench")), &a, &error)) {
+        std::fprintf(stderr, "--conninfo: %s\n", qPrintable(error));
+        return false;
+    }
+    if (!args.contains(QStringLiteral("--keep")) && !ServerStore::copyClub(Paths::databaseFile(), a, &error)) {
+        std::fprintf(stderr, "copying the club to the server: %s\n", qPrintable(error));
+        return false;
+    }
+    a.save();
+    return true;
+}
+
 int run(const QString &dir, bool json, const QString &only)
 {
     Paths::setProgramDir(dir);
     static QuietPrompter quiet;
     Prompter::install(&quiet);
     Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0))); // the day the club was generated
+    const StoreAddress address = StoreAddress::fromSettings();
     Database db(QStringLiteral("bench"));
-    if (!db.open(Paths::databaseFile())) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Paths::databaseFile()), qPrintable(db.lastError()));
+    if (!db.open(address)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(address.display()), qPrintable(db.lastError()));
         return 2;
     }
     Database::setCurrent(&db);
@@ -71,14 +115,18 @@ int run(const QString &dir, bool json, const QString &only)
     if (!json)
         std::printf("%-58s %12s %12s %8s\n", "operation", "ours ms", "floor ms", "ratio");
     QStringList rows;
-    for (const Operation &op : operations(members) + reportOperations()) {
+    for (const Operation &op : operations(members, address.isPostgres()) + reportOperations()) {
         if (!op.name.contains(only, Qt::CaseInsensitive))
             continue;
         QList<double> ours, floor;
-        Floor f(Paths::databaseFile());
+        const std::unique_ptr<Floor> fp = Floor::open(address);
+        Floor &f = *fp;
         if (op.prepare)
             op.prepare(db);
         op.ours(db); // warm the caches for both sides
+        const QString wrong = op.verify ? op.verify(db, f) : QString();
+        if (!wrong.isEmpty())
+            std::fprintf(stderr, "%s: ours is wrong (%s); its time is not shown\n", qPrintable(op.name), qPrintable(wrong));
         if (op.prepare)
             op.prepare(db);
         if (op.floor)
@@ -93,16 +141,22 @@ int run(const QString &dir, bool json, const QString &only)
                 floor << timeMs([&] { op.floor(f); });
             }
         }
-        const double o = median(ours), fl = median(floor);
-        const double ratio = fl > 0 ? o / fl : 0;
+        if (f.failures() > 0) {
+            std::fprintf(stderr, "%s: the floor failed %d statements; its time is not shown\n", qPrintable(op.name),
+                         f.failures());
+            floor.clear();
+        }
+        const double o = wrong.isEmpty() ? median(ours) : 0, fl = median(floor);
+        const double ratio = fl > 0 && o > 0 ? o / fl : 0;
         if (json)
             rows << QStringLiteral("{\"name\": \"%1\", \"ours_ms\": %2, \"floor_ms\": %3, \"ratio\": %4}")
-                        .arg(op.name).arg(o, 0, 'f', 3).arg(fl, 0, 'f', 3)
-                        .arg(fl > 0 ? QString::number(ratio, 'f', 2) : QStringLiteral("null"));
+                        .arg(op.name).arg(o > 0 ? QString::number(o, 'f', 3) : QStringLiteral("null"))
+                        .arg(fl, 0, 'f', 3)
+                        .arg(ratio > 0 ? QString::number(ratio, 'f', 2) : QStringLiteral("null"));
         else
-            std::printf("%-58s %12.2f %12s %8s\n", qPrintable(op.name), o,
+            std::printf("%-58s %12s %12s %8s\n", qPrintable(op.name), o > 0 ? qPrintable(QString::number(o, 'f', 2)) : "wrong",
                         fl > 0 ? qPrintable(QString::number(fl, 'f', 2)) : "-",
-                        fl > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-");
+                        ratio > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-");
         std::fflush(stdout);
     }
     if (json)
@@ -142,10 +196,24 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (args.size() >= 3 && args[1] == QLatin1String("run")) {
+        if (!chooseStore(args[2], args))
+            return 2;
         // --only TEXT: just the operations whose name holds TEXT (for a profiler run).
-        const int only = int(args.indexOf(QStringLiteral("--only")));
-        return run(args[2], args.contains(QStringLiteral("--json")), only > 0 && only + 1 < args.size() ? args[only + 1] : QString());
+        return run(args[2], args.contains(QStringLiteral("--json")), option(args, QStringLiteral("--only")));
     }
+    if (args.size() >= 3 && args[1] == QLatin1String("desks")) {
+        if (!chooseStore(args[2], args))
+            return 2;
+        QList<int> counts;
+        for (const QString &n : option(args, QStringLiteral("--desks"), QStringLiteral("1,2,4,8")).split(QLatin1Char(',')))
+            if (n.toInt() > 0)
+                counts << n.toInt();
+        return Desks::run(args[2], counts, qMax(0.1, option(args, QStringLiteral("--seconds"), QStringLiteral("10")).toDouble()),
+                          QCoreApplication::applicationFilePath());
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("desk"))
+        return Desks::desk(args[2], option(args, QStringLiteral("--seconds"), QStringLiteral("10")).toDouble(),
+                           option(args, QStringLiteral("--seed"), QStringLiteral("1")).toInt());
     if (args.size() >= 2 && args[1] == QLatin1String("key")) {
         const int at = int(args.indexOf(QStringLiteral("--scale")));
         std::printf("%s\n", qPrintable(ClubSize::scaled(at > 0 ? args[at + 1].toDouble() : 1.0).key()));
@@ -159,6 +227,6 @@ int main(int argc, char *argv[])
         return tableImportBench(args[2], args.value(3));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT] | tableimport DIR [FILES]\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] [--store sqlite|postgres --conninfo FILE [--schema S] [--keep]] | desks DIR [--store …] [--desks 1,2,4,8] [--seconds S] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT] | tableimport DIR [FILES]\n");
     return 2;
 }
