@@ -9,6 +9,7 @@
 #include "datastore/Database.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 PointRates PointRates::load(Database &db)
 {
@@ -24,6 +25,26 @@ PointRates PointRates::load(Database &db)
 namespace MemberSales {
 
 namespace {
+
+// A reversed row's amounts come off its member's totals, under the member's lock. A member
+// deleted meanwhile has no totals left to correct.
+bool takeBack(Database &db, const QString &gono, QString &error, const std::function<void(MemberAccount &)> &adjust)
+{
+    bool refused = false;
+    std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
+    if (refused) {
+        error = db.lastError();
+        return false;
+    }
+    if (!m)
+        return true;
+    adjust(*m);
+    if (!m->save(db)) {
+        error = db.lastError();
+        return false;
+    }
+    return true;
+}
 
 const QString DateLabel = QStringLiteral("날짜");
 
@@ -217,25 +238,17 @@ bool removeInout(Database &db, qint64 no, QString &error)
         const double paid = q.value(4).toDouble(), point = q.value(5).toDouble();
         q.finish();
         if (gjong == SalesText::Sale || gjong == SalesText::Payment) {
-            bool refused = false;
-            std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
-            if (refused) {
-                error = db.lastError();
-                return false;
-            }
-            if (m) {
+            const bool taken = takeBack(db, gono, error, [&](MemberAccount &m) {
                 if (gjong == SalesText::Sale) {
-                    m->outPay -= charged;
-                    m->miPay -= owed;
+                    m.outPay -= charged;
+                    m.miPay -= owed;
                 } else {
-                    m->miPay += paid;
+                    m.miPay += paid;
                 }
-                m->bonusJanPay -= point;
-                if (!m->save(db)) {
-                    error = db.lastError();
-                    return false;
-                }
-            }
+                m.bonusJanPay -= point;
+            });
+            if (!taken)
+                return false;
         }
         if (!db.exec(QStringLiteral("DELETE FROM Inout WHERE No = ?"), {no})) {
             error = db.lastError();
@@ -266,21 +279,13 @@ bool removeCoupon(Database &db, qint64 no, QString &error)
         const QString gono = q.value(0).toString();
         const double amount = q.value(1).toDouble(), visits = q.value(2).toDouble();
         q.finish();
-        bool refused = false;
-        std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);
-        if (refused) {
-            error = db.lastError();
+        const bool taken = takeBack(db, gono, error, [&](MemberAccount &m) { // the status stays as it is
+            m.outPay -= amount;
+            m.outCount -= visits;
+            m.janCount -= visits;
+        });
+        if (!taken)
             return false;
-        }
-        if (m) {
-            m->outPay -= amount;
-            m->outCount -= visits;
-            m->janCount -= visits;
-            if (!m->save(db)) { // the status stays as it is
-                error = db.lastError();
-                return false;
-            }
-        }
         if (!db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), {no})) {
             error = db.lastError();
             return false;
