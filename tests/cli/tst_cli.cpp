@@ -1,5 +1,5 @@
 // corvane-cli run as a child process on clubs the test prepares.
-#include "ClubGenerator.h"
+#include "GeneratedClub.h"
 #include "LockedFile.h"
 #include "OldTables.h"
 
@@ -147,18 +147,14 @@ void TstCli::initTestCase()
     QVERIFY(m_tmp.isValid());
     m_club = m_tmp.filePath(QStringLiteral("club"));
     QString error;
-    QVERIFY2(ClubGenerator::generate(m_club, ClubSize::scaled(0.001), &error), qPrintable(error));
-    QFile::remove(m_club + QStringLiteral("/Corvane.ini")); // it names the folder it was made in
+    QVERIFY2(GeneratedClub::make(m_club, &error), qPrintable(error));
 }
 
 void TstCli::cleanup() { Paths::setProgramDir({}); }
 
 QString TstCli::freshClub()
 {
-    const QString dir = m_tmp.filePath(QStringLiteral("copy%1").arg(++m_copies));
-    QDir().mkpath(dir + QStringLiteral("/Data"));
-    QFile::copy(m_club + QStringLiteral("/Data/corvane.sqlite"), dir + QStringLiteral("/Data/corvane.sqlite"));
-    return dir;
+    return GeneratedClub::copyInto(m_club, m_tmp.filePath(QStringLiteral("copy%1").arg(++m_copies)));
 }
 
 void TstCli::checkIsSilentOnACleanClubAndNamesAlteredMembers_data()

@@ -1,6 +1,6 @@
 // Copying a club between stores: StoreCopy on two SQLite files (it is the same code on a
 // server), and corvane-cli copy-store against the test server when there is one.
-#include "ClubGenerator.h"
+#include "GeneratedClub.h"
 #include "OldTables.h"
 #include "TableRows.h"
 #include "TestHome.h"
@@ -136,18 +136,14 @@ void TstCopyStore::initTestCase()
     QVERIFY(m_tmp.isValid());
     m_club = m_tmp.filePath(QStringLiteral("club"));
     QString error;
-    QVERIFY2(ClubGenerator::generate(m_club, ClubSize::scaled(0.001), &error), qPrintable(error));
-    QFile::remove(m_club + QStringLiteral("/Corvane.ini")); // it names the folder it was made in
+    QVERIFY2(GeneratedClub::make(m_club, &error), qPrintable(error));
 }
 
 void TstCopyStore::cleanup() { Paths::setProgramDir({}); }
 
 QString TstCopyStore::freshClub()
 {
-    const QString dir = m_tmp.filePath(QStringLiteral("copy%1").arg(++m_copies));
-    QDir().mkpath(dir + QStringLiteral("/Data"));
-    QFile::copy(m_club + QStringLiteral("/Data/corvane.sqlite"), dir + QStringLiteral("/Data/corvane.sqlite"));
-    return dir;
+    return GeneratedClub::copyInto(m_club, m_tmp.filePath(QStringLiteral("copy%1").arg(++m_copies)));
 }
 
 void TstCopyStore::copyGivesTheSameRowsAndRefusesATargetThatHoldsAClub()
