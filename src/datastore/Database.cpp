@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Dialect.h"
+#include "ServerStatements.h"
 
 #include "schema/Schema.h"
 
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace {
 Database *&currentDb()
@@ -97,6 +99,22 @@ bool reconnectIfLost(Database &db)
     else
         slowUntil.remove(name);
     return ok;
+}
+
+// Whether the statement's first word is one of these (upper case).
+bool startsWithAny(const QString &sql, std::initializer_list<const char *> words)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char *w : words)
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString quotedLiteral(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
@@ -234,6 +252,7 @@ bool Database::openPostgres()
         path += QStringLiteral(", \"") + extSchema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(QStringLiteral("SET lock_timeout = '5s'")))
         return fail(QString());
+    m_statements = std::make_shared<ServerStatements>(m_connection);
     return true;
 }
 
@@ -329,6 +348,7 @@ void Database::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_statements.reset(); // they lived in the connection
     m_depth = 0;
     m_failed = false;
 }
@@ -433,16 +453,22 @@ bool Database::exec(const QString &sql, const QVariantList &params)
     reconnectIfLost(*this);
     QSqlQuery q(handle());
     if (isPostgres() && params.isEmpty()) {
-        // Sent as it is: the server prepares only queries, not SET, LOCK or DDL, and it saves
-        // two round trips.
+        // Sent as it is (one round trip), unless it is a query run before: the server prepares
+        // only queries, not SET, LOCK or DDL.
         if (transactionLost()) {
             m_failed = true;
             return false;
         }
-        if (q.exec(dialect().translate(sql)))
+        const QString text = dialect().translate(sql);
+        if (!runPrepared(text)) {
+            if (!q.exec(text)) {
+                noteError(q.lastError());
+                return false;
+            }
+            if (m_statements && startsWithAny(text, {"CREATE", "ALTER", "DROP"}))
+                m_statements->forgetAll();
             return true;
-        noteError(q.lastError());
-        return false;
+        }
     }
     q = prepare(sql);
     if (q.lastError().isValid())
@@ -474,9 +500,16 @@ QSqlQuery Database::select(const QString &sql, const QVariantList &params)
                 m_failed = true;
                 return q;
             }
-            if (q.exec(dialect().translate(sql)))
+            const QString text = dialect().translate(sql);
+            if (runPrepared(text)) {
+                q = prepare(sql);
+                if (!q.lastError().isValid() && run(q))
+                    return q;
+            } else if (q.exec(text)) {
                 return q;
-            noteError(q.lastError());
+            } else {
+                noteError(q.lastError());
+            }
         } else {
             q = prepare(sql);
             if (!q.lastError().isValid()) {
@@ -600,10 +633,17 @@ QStringList Database::columns(const QString &table)
     return out;
 }
 
+bool Database::runPrepared(const QString &translated)
+{
+    // Only what the server can prepare; a text seen once is sent as it is.
+    return m_statements && startsWithAny(translated, {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE"})
+        && m_statements->seenBefore(translated);
+}
+
 QSqlQuery Database::prepare(const QString &sql)
 {
     reconnectIfLost(*this);
-    QSqlQuery q(handle());
+    QSqlQuery q = m_statements ? m_statements->query(handle().driver()) : QSqlQuery(handle());
     q.setForwardOnly(dialect().forwardOnlySelects());
     if (transactionLost()) // left unprepared: run() refuses it, keeping the failure that ended the transaction
         return q;

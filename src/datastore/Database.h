@@ -12,6 +12,7 @@
 #include <memory>
 
 class Dialect;
+class ServerStatements;
 
 // The one connection to the club's tables: corvane.sqlite, or a PostgreSQL database shared by
 // several desks. Every command that writes runs inside a Transaction; on SQLite a commit returns
@@ -115,11 +116,14 @@ private:
     bool inAutocommit() const;
     void noteError(const QSqlError &error);
     void noteFailure(Failure failure, const QString &engineText);
+    // A text without parameters that the server should run as a prepared statement.
+    bool runPrepared(const QString &translated);
 
     QString m_connection;
     QString m_file;
     StoreAddress m_address;
     std::unique_ptr<Dialect> m_dialect;
+    std::shared_ptr<ServerStatements> m_statements; // server store: prepared once per connection
     QString m_lastError;
     QString m_engineText;
     Failure m_failure = Failure::None;

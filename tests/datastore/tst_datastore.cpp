@@ -221,6 +221,8 @@ private slots:
     void anotherDesksLockEndsInBusy_data();
     void anotherDesksLockEndsInBusy();
     void serverGoneIsOfflineUntilItIsBack();
+    void serverRunsEachStatementPreparedOnce();
+    void preparedReadsFollowTableChanges();
     void serverFailuresNameTheirCause_data();
     void serverFailuresNameTheirCause();
 };
@@ -895,6 +897,70 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     QVERIFY(server.stop());
     QVERIFY(server.start());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 2);
+}
+
+void TestDatastore::serverRunsEachStatementPreparedOnce()
+{
+    SERVER_STORE_ONLY();
+    TestHome home;
+    Database &db = home.db();
+    auto prepared = [&db](const QString &part) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?"), {QLatin1Char('%') + part + QLatin1Char('%')}).toInt();
+    };
+    // Values that the driver must write into EXECUTE as the same values, again and again.
+    const QVariantList names = {QStringLiteral("O'Brien"), QStringLiteral("a\\b"), QStringLiteral("?"), QString(),
+                                QStringLiteral("홍길동"), QStringLiteral("$1"), QStringLiteral("'); DROP TABLE Gomast; --")};
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < names.size(); ++i) {
+            const qint64 no = db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Memo"), names.at(i)}, {QStringLiteral("Outpay"), 0.1 * i}});
+            QVERIFY2(no > 0, qPrintable(db.lastError()));
+            QSqlQuery q = db.select(QStringLiteral("SELECT Memo, Outpay FROM Gomast WHERE No = :no AND (Memo = :memo OR Memo IS NULL)"),
+                                    QVariantMap{{QStringLiteral("no"), no}, {QStringLiteral("memo"), names.at(i)}});
+            QVERIFY2(q.next(), qPrintable(names.at(i).toString() + db.lastError()));
+            QCOMPARE(q.value(0).isNull(), names.at(i).toString().isNull());
+            QCOMPARE(q.value(0).toString(), names.at(i).toString());
+            QCOMPARE(q.value(1).toDouble(), 0.1 * i);
+            QVERIFY(!q.next());
+        }
+    }
+    for (int read = 0; read < 3; ++read)
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 2 * int(names.size()));
+    // One statement on the server for each text, however often it ran.
+    QCOMPARE(prepared(QStringLiteral("SELECT \"Memo\", \"OutPay\" FROM \"Gomast\" WHERE")), 1);
+    QCOMPARE(prepared(QStringLiteral("INSERT INTO \"Gomast\"")), 1);
+    // A read without parameters is prepared once it comes again.
+    QCOMPARE(prepared(QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 1);
+    // A held result is not overwritten by the same statement run again.
+    QSqlQuery first = db.select(QStringLiteral("SELECT Memo FROM Gomast WHERE No = ?"), {1});
+    QSqlQuery second = db.select(QStringLiteral("SELECT Memo FROM Gomast WHERE No = ?"), {5});
+    QVERIFY(first.next() && second.next());
+    QCOMPARE(first.value(0).toString(), names.at(0).toString());
+    QCOMPARE(second.value(0).toString(), names.at(4).toString());
+    // Rows read back and forth, as the grids do, and counted.
+    TableGridModel grid(db, QStringLiteral("Gomast"));
+    QVERIFY(grid.load(QStringLiteral("No > ?"), {2}, QStringLiteral("No")));
+    QCOMPARE(grid.rowCount(), 2 * int(names.size()) - 2);
+    QCOMPARE(grid.value(grid.rowCount() - 1, QStringLiteral("No")).toInt(), 2 * int(names.size()));
+    QCOMPARE(grid.value(0, QStringLiteral("No")).toInt(), 3);
+}
+
+void TestDatastore::preparedReadsFollowTableChanges()
+{
+    SERVER_STORE_ONLY();
+    TestHome home;
+    Database &db = home.db();
+    auto width = [&db] {
+        QSqlQuery q = db.select(QStringLiteral("SELECT * FROM Emoticon"));
+        return q.isActive() ? q.record().count() : -1;
+    };
+    const int fields = width();
+    QCOMPARE(width(), fields); // prepared now
+    QVERIFY2(db.exec(QStringLiteral("ALTER TABLE Emoticon ADD COLUMN Extra1 integer")), qPrintable(db.lastError()));
+    QCOMPARE(width(), fields + 1);
+    // Changed by another desk: the next read here is prepared again, not refused.
+    const auto other = home.secondDesk();
+    QVERIFY(other->exec(QStringLiteral("ALTER TABLE Emoticon ADD COLUMN Extra2 integer")));
+    QCOMPARE(width(), fields + 2);
 }
 
 void TestDatastore::serverFailuresNameTheirCause_data()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+class QSqlDriver;
+
+// The statements of one server connection, each prepared once and from then on only executed.
+// QPSQL on its own prepares, executes and frees a statement on every run: three round trips
+// and a new plan each time, where a front-desk screen runs the same few statements over and
+// over. A query made here looks like any other to its callers: prepare(), bind, exec(), next().
+// The values go into EXECUTE formatted by the driver itself, exactly as QPSQL sends them.
+class ServerStatements : public std::enable_shared_from_this<ServerStatements>
+{
+public:
+    explicit ServerStatements(QString connection) : m_connection(std::move(connection)) {}
+
+    // An unprepared query whose prepare() and exec() go through this cache.
+    QSqlQuery query(const QSqlDriver *driver);
+    // Whether a text without parameters has been run before: a statement seen once is sent as
+    // it is, one seen again is prepared (a one-off read would only pay for the PREPARE).
+    bool seenBefore(const QString &text);
+    // After a change of the tables: a prepared SELECT * no longer fits the table.
+    void forgetAll();
+    int size() const { return int(m_names.size()); }
+
+private:
+    friend class CachedResult;
+    // The server name of the prepared text, preparing it when new; false with the server's
+    // error when it does not prepare.
+    bool nameFor(const QString &text, QString *name, QSqlError *error);
+    void forget(const QString &text) { m_names.remove(text); }
+
+    QString m_connection;
+    QHash<QString, QString> m_names; // text with $n parameters -> prepared statement name
+    QSet<QString> m_seen;
+    quint64 m_serial = 0;
+    bool m_deallocate = false; // forgotten statements still live on the server
+};
