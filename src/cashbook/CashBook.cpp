@@ -183,51 +183,27 @@ bool CashBook::lockBook() { return m_db.lockTables({QStringLiteral("Account")});
 
 bool CashBook::recompute(const std::function<void(int, int)> &progress)
 {
-    struct Row
-    {
-        qint64 num;
-        double delta;
-        double stored;
-        bool storedNull;
-    };
-    // The balances run over the whole book: read and rewritten under one lock.
-    Transaction held(m_db);
-    if (!held.ok() || !lockBook())
-        return fail();
-    std::vector<Row> rows;
-    {
-        QSqlQuery q = m_db.select(QStringLiteral("SELECT Num, Inpay, Outpay, Janpay FROM Account ORDER BY GDate, Num"));
-        if (!q.isActive())
-            return fail();
-        while (q.next())
-            rows.push_back({q.value(0).toLongLong(), q.value(1).toDouble() - q.value(2).toDouble(), q.value(3).toDouble(),
-                            q.value(3).isNull()});
-    }
-    if (rows.empty())
-        return held.commit() || fail();
-    const int total = int(rows.size());
-    const int step = qMax(1, total / 100);
+    // The balances run over the whole book in date-then-entry order: computed and written by one
+    // statement under the book's lock, so a server store does it in one round trip rather than
+    // one per row. Only rows whose stored balance is off are rewritten.
     Transaction tx(m_db);
-    if (!tx.ok())
+    if (!tx.ok() || !lockBook())
         return fail();
-    QSqlQuery up = m_db.prepare(QStringLiteral("UPDATE Account SET Janpay = ? WHERE Num = ?"));
-    if (up.lastError().isValid())
+    const QVariant counted = m_db.scalar(QStringLiteral("SELECT count(*) FROM Account"));
+    if (!counted.isValid())
         return fail();
-    double balance = 0;
-    for (int i = 0; i < total; ++i) {
-        const Row &r = rows[size_t(i)];
-        balance += r.delta;
-        // Only rows whose stored balance is off are rewritten; the rest already hold it.
-        if (r.storedNull || r.stored != balance) {
-            up.bindValue(0, balance);
-            up.bindValue(1, r.num);
-            if (!m_db.run(up))
-                return fail();
-        }
-        if (progress && (i % step == 0 || i + 1 == total))
-            progress(i + 1, total);
-    }
-    return (tx.commit() && held.commit()) || fail();
+    const int total = counted.toInt();
+    if (total == 0)
+        return tx.commit() || fail();
+    if (progress)
+        progress(0, total);
+    if (!m_db.exec(QStringLiteral("UPDATE Account SET Janpay = r.bal FROM (SELECT Num, SUM(COALESCE(Inpay, 0) - COALESCE(Outpay, 0)) "
+                                  "OVER (ORDER BY GDate, Num) AS bal FROM Account) AS r "
+                                  "WHERE Account.Num = r.Num AND (Account.Janpay IS NULL OR Account.Janpay <> r.bal)")))
+        return fail();
+    if (progress)
+        progress(total, total);
+    return tx.commit() || fail();
 }
 
 CashAccounts::CashAccounts(Database &db) : m_db(db) {}
