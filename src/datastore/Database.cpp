@@ -610,6 +610,87 @@ QVector<qint64> Database::integers(const QString &sql)
     return out;
 }
 
+bool Database::readRows(const QString &sql, const QVariantList &params, QStringList &names, QVector<QVector<QVariant>> &rows)
+{
+    if (isPostgres() && m_statements) {
+        for (int attempt = 0;; ++attempt) {
+            reconnectIfLost(*this);
+            if (transactionLost()) {
+                m_failed = true;
+                return false;
+            }
+            if (!m_statements)
+                break; // connecting again failed: noted
+            QSqlError error;
+            QVector<QVector<QVariant>> read;
+            if (m_statements->readRows(dialect().translate(sql), params, names, read, &error)) {
+                rows += read;
+                return true;
+            }
+            noteError(error);
+            // A read is safe to send again once the server is back.
+            if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))
+                return false;
+        }
+        return false;
+    }
+    sqlite3 *raw = rawHandle(handle());
+    if (!raw) {
+        QSqlQuery q = select(sql, params);
+        if (!q.isActive())
+            return false;
+        const QSqlRecord rec = q.record();
+        if (names.isEmpty())
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+        while (q.next()) {
+            QVector<QVariant> row(rec.count());
+            for (int c = 0; c < rec.count(); ++c)
+                row[c] = q.value(c);
+            rows << row;
+        }
+        return true;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return false;
+    QList<QByteArray> bound;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &p = params[i];
+        if (p.typeId() == QMetaType::QString) {
+            bound << p.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(st, i + 1, p.toLongLong());
+        }
+    }
+    const int columns = sqlite3_column_count(st);
+    if (names.isEmpty())
+        for (int c = 0; c < columns; ++c)
+            names << QString::fromUtf8(sqlite3_column_name(st, c));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[c] = qint64(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row[c] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: break;
+            case SQLITE_BLOB:
+                row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                           sqlite3_column_bytes(st, c));
+            }
+        }
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
 bool Database::tableExists(const QString &table)
 {
     if (isPostgres())

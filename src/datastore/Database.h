@@ -72,6 +72,11 @@ public:
     // (tens of thousands of rows) where a row object per value would dominate.
     QVector<qint64> integers(const QString &sql);
 
+    // Every row of a query as values, read straight through the engine's C library: grids and
+    // forms read many cells, and a value through QtSql costs several times the value itself.
+    // The column names go to names when it is empty. False when the statement failed.
+    bool readRows(const QString &sql, const QVariantList &params, QStringList &names, QVector<QVector<QVariant>> &rows);
+
     bool tableExists(const QString &table);
     QStringList columns(const QString &table);
 

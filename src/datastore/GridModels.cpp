@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QSqlDriver>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <QSqlQuery>
@@ -20,73 +19,11 @@ QString formatMoney(double value)
 
 namespace {
 
-sqlite3 *sqliteOf(Database &db)
-{
-    const QVariant h = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
-    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
-}
-
-// Every row of a statement, read straight from SQLite when the store is SQLite: a grid reads many
-// cells, and a value through QtSql costs several times the value itself. The column names come
-// back in names when it is empty. False when the statement failed.
+// Every row of a statement, its column names in names when that is empty.
 bool readRows(Database &db, const QString &sql, const QVariantList &params, QStringList &names,
               QVector<QVector<QVariant>> &rows)
 {
-    sqlite3 *raw = sqliteOf(db);
-    if (!raw) {
-        QSqlQuery q = db.select(sql, params);
-        if (!q.isActive())
-            return false;
-        const QSqlRecord rec = q.record();
-        if (names.isEmpty())
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
-        while (q.next()) {
-            QVector<QVariant> row(rec.count());
-            for (int c = 0; c < rec.count(); ++c)
-                row[c] = q.value(c);
-            rows << row;
-        }
-        return true;
-    }
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        return false;
-    QList<QByteArray> bound;
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &p = params[i];
-        if (p.typeId() == QMetaType::QString) {
-            bound << p.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
-        } else {
-            sqlite3_bind_int64(st, i + 1, p.toLongLong());
-        }
-    }
-    const int columns = sqlite3_column_count(st);
-    if (names.isEmpty())
-        for (int c = 0; c < columns; ++c)
-            names << QString::fromUtf8(sqlite3_column_name(st, c));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVector<QVariant> row(columns);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: row[c] = qint64(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: row[c] = sqlite3_column_double(st, c); break;
-            case SQLITE_NULL: break;
-            case SQLITE_BLOB:
-                row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-                break;
-            default:
-                row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                           sqlite3_column_bytes(st, c));
-            }
-        }
-        rows << row;
-    }
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return db.readRows(sql, params, names, rows);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ServerStatements.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -8,6 +9,8 @@
 #include <QSqlResult>
 
 #include <libpq-fe.h>
+
+#include <vector>
 
 namespace {
 
@@ -51,13 +54,75 @@ bool isNullValue(const QVariant &v)
     }
 }
 
-bool inTransaction(const QSqlDatabase &db)
+PGconn *connectionOf(const QSqlDatabase &db)
 {
     const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid())
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)
+        ? *static_cast<PGconn *const *>(h.data()) : nullptr;
+}
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    PGconn *conn = connectionOf(db);
     return conn && PQtransactionStatus(conn) != PQTRANS_IDLE;
+}
+
+bool isCachedPlanError(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QLatin1String("0A000") && e.databaseText().contains(QLatin1String("cached plan"));
+}
+
+// A value as libpq's text parameter, the way the driver would write it.
+QByteArray parameterText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? "1" : "0"; // flag fields are integers
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    case QMetaType::QByteArray: return "\\x" + v.toByteArray().toHex();
+    default: return v.toString().toUtf8();
+    }
+}
+
+// A cell of a text-format result as the value of its column's type.
+QVariant cellValue(const PGresult *res, int row, int column, Oid type)
+{
+    if (PQgetisnull(res, row, column))
+        return {};
+    const char *text = PQgetvalue(res, row, column);
+    const int length = PQgetlength(res, row, column);
+    switch (type) {
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+    case 26: // oid
+        return QByteArray::fromRawData(text, length).toLongLong();
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QByteArray::fromRawData(text, length).toDouble();
+    case 16: // bool
+        return text[0] == 't';
+    case 17: { // bytea
+        size_t size = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        const QByteArray bytes(reinterpret_cast<const char *>(raw), qsizetype(size));
+        PQfreemem(raw);
+        return bytes;
+    }
+    default: return QString::fromUtf8(text, length);
+    }
+}
+
+QSqlError resultError(PGconn *conn, const PGresult *res)
+{
+    const QString message = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    const bool lost = PQstatus(conn) != CONNECTION_OK;
+    return QSqlError(QStringLiteral("Unable to execute statement"), message,
+                     lost ? QSqlError::ConnectionError : QSqlError::StatementError, state);
 }
 
 } // namespace
@@ -114,7 +179,7 @@ protected:
             const QSqlError failed = m_rows.lastError();
             // Another desk changed a table under a prepared SELECT *: prepared again, and sent
             // again when no transaction has been spoilt by the failure.
-            if (failed.nativeErrorCode() == QLatin1String("0A000") && failed.databaseText().contains(QLatin1String("cached plan"))) {
+            if (isCachedPlanError(failed)) {
                 cache->forget(m_text);
                 if (attempt == 0 && !inTransaction(db))
                     continue;
@@ -240,4 +305,61 @@ bool ServerStatements::nameFor(const QString &text, QString *name, QSqlError *er
     }
     m_names.insert(text, *name);
     return true;
+}
+
+bool ServerStatements::readRows(const QString &text, const QVariantList &params, QStringList &names,
+                                QVector<QVector<QVariant>> &rows, QSqlError *error)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    PGconn *conn = connectionOf(db);
+    if (!conn) {
+        *error = QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    const QString numberedText = numbered(text);
+    QList<QByteArray> values;
+    std::vector<const char *> pointers;
+    values.reserve(params.size());
+    for (const QVariant &p : params) {
+        if (isNullValue(p)) {
+            values << QByteArray();
+            pointers.push_back(nullptr);
+        } else {
+            values << parameterText(p);
+            pointers.push_back(values.last().constData());
+        }
+    }
+    for (int attempt = 0;; ++attempt) {
+        QString name;
+        if (!nameFor(numberedText, &name, error))
+            return false;
+        PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(res) == PGRES_TUPLES_OK) {
+            const int columns = PQnfields(res);
+            if (names.isEmpty())
+                for (int c = 0; c < columns; ++c)
+                    names << QString::fromUtf8(PQfname(res, c));
+            std::vector<Oid> types(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c)
+                types[size_t(c)] = PQftype(res, c);
+            const int count = PQntuples(res);
+            rows.reserve(rows.size() + count);
+            for (int r = 0; r < count; ++r) {
+                QVector<QVariant> row(columns);
+                for (int c = 0; c < columns; ++c)
+                    row[c] = cellValue(res, r, c, types[size_t(c)]);
+                rows << row;
+            }
+            PQclear(res);
+            return true;
+        }
+        *error = resultError(conn, res);
+        PQclear(res);
+        if (isCachedPlanError(*error)) {
+            forget(numberedText);
+            if (attempt == 0 && !inTransaction(db))
+                continue;
+        }
+        return false;
+    }
 }

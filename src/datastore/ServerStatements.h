@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+#include <QVector>
 
 #include <memory>
 
@@ -25,6 +27,11 @@ public:
     // Whether a text without parameters has been run before: a statement seen once is sent as
     // it is, one seen again is prepared (a one-off read would only pay for the PREPARE).
     bool seenBefore(const QString &text);
+    // Runs a translated query with its values straight through libpq, prepared as above, and
+    // gives its rows as values of their types (NULL as an invalid value); the column names go to
+    // names when it is empty. False with the server's error.
+    bool readRows(const QString &text, const QVariantList &params, QStringList &names, QVector<QVector<QVariant>> &rows,
+                  QSqlError *error);
     // After a change of the tables: a prepared SELECT * no longer fits the table.
     void forgetAll();
     int size() const { return int(m_names.size()); }

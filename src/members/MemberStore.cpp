@@ -74,8 +74,9 @@ QVariantMap load(Database &db, qint64 no)
 {
     QSqlQuery q = db.select(QStringLiteral("SELECT * FROM Gomast WHERE No = ?"), {no});
     QVariantMap r;
+    // The names before the row: a record taken on a row would convert every value once more.
+    const QSqlRecord rec = q.record();
     if (q.isActive() && q.next()) {
-        const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             r.insert(rec.fieldName(i), q.value(i));
     }

@@ -925,6 +925,21 @@ void TestDatastore::serverRunsEachStatementPreparedOnce()
     }
     for (int read = 0; read < 3; ++read)
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Gomast")).toInt(), 2 * int(names.size()));
+    // The grids' straight read gives the same values as a query.
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).toString().isNull())
+            continue;
+        QStringList columns;
+        QVector<QVector<QVariant>> rows;
+        QVERIFY2(db.readRows(QStringLiteral("SELECT Memo, Outpay, Incount, No FROM Gomast WHERE Memo = ? ORDER BY No"), {names.at(i)}, columns, rows),
+                 qPrintable(db.lastError()));
+        QCOMPARE(columns, QStringList({"Memo", "OutPay", "Incount", "No"}));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(0).toString(), names.at(i).toString());
+        QCOMPARE(rows.at(1).at(1).toDouble(), 0.1 * i);
+        QVERIFY(rows.at(0).at(2).isNull());
+        QCOMPARE(rows.at(1).at(3).typeId(), int(QMetaType::LongLong));
+    }
     // One statement on the server for each text, however often it ran.
     QCOMPARE(prepared(QStringLiteral("SELECT \"Memo\", \"OutPay\" FROM \"Gomast\" WHERE")), 1);
     QCOMPARE(prepared(QStringLiteral("INSERT INTO \"Gomast\"")), 1);
