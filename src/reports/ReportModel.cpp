@@ -1,11 +1,13 @@
 #include "ReportModel.h"
 
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <utility>
 
 namespace {
 // More than a screenful at first; larger batches when scrolling or exporting.
@@ -28,6 +30,8 @@ void ReportModel::clearReport()
 {
     beginResetModel();
     m_query.reset();
+    m_restDb = nullptr;
+    m_rest = {};
     m_rows.clear();
     m_def = nullptr;
     m_total = 0;
@@ -51,8 +55,14 @@ QString ReportModel::run(Database &db, const ReportDef &def, const BuiltQuery &b
     m_total = count.next() ? count.value(0).toInt() : 0;
     count.finish();
 
+    BuiltQuery first = built;
+    if (!db.dialect().forwardOnlySelects() && m_total > FirstBatch) {
+        first.sql += QStringLiteral("\nLIMIT %1").arg(FirstBatch);
+        m_rest = built;
+        m_restDb = &db;
+    }
     auto q = std::make_unique<QSqlQuery>();
-    if (!built.prepare(db, *q) || !db.run(*q))
+    if (!first.prepare(db, *q) || !db.run(*q))
         return db.lastError();
     const QSqlRecord rec = q->record();
     beginResetModel();
@@ -90,11 +100,21 @@ int ReportModel::rowCount(const QModelIndex &parent) const { return parent.isVal
 
 int ReportModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
 
-bool ReportModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_query; }
+bool ReportModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && (m_query || m_restDb); }
 
 void ReportModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_query)
+    if (parent.isValid())
+        return;
+    if (!m_query && m_restDb) {
+        // The whole statement, past the rows already shown.
+        Database *db = std::exchange(m_restDb, nullptr);
+        auto q = std::make_unique<QSqlQuery>();
+        if (m_rest.prepare(*db, *q) && db->run(*q) && (m_rows.isEmpty() || q->seek(int(m_rows.size()) - 1)))
+            m_query = std::move(q);
+        m_rest = {};
+    }
+    if (!m_query)
         return;
     QList<QList<QVariant>> more;
     readRows(NextBatch, more);

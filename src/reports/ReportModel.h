@@ -9,6 +9,8 @@
 
 class Database;
 
+class Database;
+
 // The viewer's grid over one run of a report. The row count comes from a count query first;
 // the rows themselves are read forward in small batches as the view scrolls, so a report over
 // years of visits opens at once (a cached query model would read hundreds of rows up front).
@@ -46,6 +48,10 @@ private:
     void readRows(int count, QList<QList<QVariant>> &into);
 
     std::unique_ptr<QSqlQuery> m_query; // open until the last row was read
+    // On a store that sends a statement's whole result at once, the first screenful comes from
+    // the statement limited to it; the whole statement runs only when the viewer wants more.
+    Database *m_restDb = nullptr;
+    BuiltQuery m_rest;
     QList<QList<QVariant>> m_rows;
     const ReportDef *m_def = nullptr;
     int m_total = 0;

@@ -7,6 +7,8 @@
 #include "reports/ReportModel.h"
 
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,8 +59,8 @@ void TstReportModel::largeReportOpensWithoutReadingEveryRow()
     home.db().insert(QStringLiteral("Gomast"), {{"Gono", "00001"}, {"Name", QStringLiteral("김방문")}});
     QVERIFY(home.db().begin());
     for (int i = 0; i < 5000; ++i)
-        QVERIFY(home.db().exec(QStringLiteral("INSERT INTO Visit (Gono, Name, InDate) VALUES ('00001', '김방문', ?)"),
-                               {QDate(2015, 1, 1).addDays(i % 60).toString(Qt::ISODate)}));
+        QVERIFY(home.db().exec(QStringLiteral("INSERT INTO Visit (Gono, Name, InDate, InTime) VALUES ('00001', '김방문', ?, ?)"),
+                               {QDate(2015, 1, 1).addDays(i % 60).toString(Qt::ISODate), QString::number(i)}));
     QVERIFY(home.db().commit());
 
     ReportModel model;
@@ -68,6 +70,22 @@ void TstReportModel::largeReportOpensWithoutReadingEveryRow()
     QVERIFY(model.canFetchMore());
     // The joined column arrives with the row.
     QVERIFY(model.column(QStringLiteral("HandPhone")) >= 0);
+    // Scrolled to the end: every row once, in the report's order.
+    const QString firstShown = model.data(model.index(0, model.column(QStringLiteral("InTime")))).toString();
+    while (model.canFetchMore())
+        model.fetchMore();
+    QCOMPARE(model.rowCount(), 5000);
+    QStringList shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.data(model.index(r, model.column(QStringLiteral("InTime")))).toString();
+    QCOMPARE(shown.first(), firstShown);
+    QSqlQuery whole;
+    QVERIFY(ReportQuery::report(stateFor(401, "2015-01-01", "2015-12-31"), Clock::today()).prepare(home.db(), whole));
+    QVERIFY(home.db().run(whole));
+    QStringList expected;
+    while (whole.next())
+        expected << whole.value(whole.record().indexOf(QStringLiteral("InTime"))).toString();
+    QCOMPARE(shown, expected);
 }
 
 void TstReportModel::numbersShowSeparatorsWithoutDecimals_data()
