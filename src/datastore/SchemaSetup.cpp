@@ -129,22 +129,23 @@ bool rebuild(Database &db, const Schema::Table &def, const QList<Column> &old)
 }
 
 // Every missing table with its indexes, and the default settings row. Inside the caller's
-// transaction; false on the first statement that fails.
-bool createTables(Database &db, Outcome &out)
+// transaction; false on the first statement that fails. changed tells the caller that the
+// catalogue it read is out of date.
+bool createTables(Database &db, Outcome &out, const QHash<QString, QList<Column>> &tables, const QSet<QString> &indexes,
+                  bool &changed)
 {
     // The cash book was once keyed "No"; its entry numbers live on under "Num".
-    if (db.tableExists(QStringLiteral("Account"))) {
-        const QList<Column> cols = columnsOf(db, QStringLiteral("Account"));
-        if (findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num"))
-            && !db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                            .arg(db.dialect().quote(QStringLiteral("Account")), db.dialect().quote(QStringLiteral("No")),
-                                 db.dialect().quote(QStringLiteral("Num")))))
+    if (const QList<Column> cols = tables.value(QStringLiteral("account"));
+        findColumn(cols, QStringLiteral("No")) && !findColumn(cols, QStringLiteral("Num"))) {
+        if (!db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                         .arg(db.dialect().quote(QStringLiteral("Account")), db.dialect().quote(QStringLiteral("No")),
+                              db.dialect().quote(QStringLiteral("Num")))))
             return false;
+        changed = true;
     }
-    const auto tables = allColumns(db);
-    const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Table &t : Schema::tables()) {
         const bool missing = !tables.contains(t.name.toLower());
+        changed |= missing;
         if (missing) {
             if (!db.exec(db.dialect().createTableSql(t)))
                 return false;
@@ -163,10 +164,8 @@ bool createTables(Database &db, Outcome &out)
 
 // Adds missing fields, widens narrow text fields and writes the schema version; inside the
 // caller's transaction.
-bool upgradeTables(Database &db)
+bool upgradeTables(Database &db, const QHash<QString, QList<Column>> &tables, const QSet<QString> &indexes)
 {
-    const auto tables = allColumns(db);
-    const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Table &t : Schema::tables()) {
         const QList<Column> cols = tables.value(t.name.toLower());
         if (cols.isEmpty())
@@ -308,7 +307,20 @@ Outcome prepare(Database &db)
 {
     Outcome out;
     Transaction tx(db);
-    if (!tx.ok() || !createTables(db, out) || !upgradeTables(db) || !tx.commit()) {
+    bool ok = tx.ok();
+    if (ok) {
+        // The catalogue is read once, and again only after the creation changed it.
+        auto tables = allColumns(db);
+        QSet<QString> indexes = existingIndexes(db);
+        bool changed = false;
+        ok = createTables(db, out, tables, indexes, changed);
+        if (ok && changed) {
+            tables = allColumns(db);
+            indexes = existingIndexes(db);
+        }
+        ok = ok && upgradeTables(db, tables, indexes) && tx.commit();
+    }
+    if (!ok) {
         Outcome bad = failed(db);
         db.close(); // nothing may be written after a failed start
         return bad;
