@@ -137,8 +137,13 @@ int run(const QString &programDir, const QList<int> &deskCounts, double seconds,
                 ready = p->waitForReadyRead(60000);
             ready = ready && p->readLine().trimmed() == "ready";
         }
-        for (auto &p : children)
+        // Sent now to every desk: a write left in QProcess's buffer would reach a desk only when
+        // the wait below came to it, and the desks would run one after another.
+        for (auto &p : children) {
             p->write("go\n");
+            while (p->bytesToWrite() > 0 && p->waitForBytesWritten(10000)) {
+            }
+        }
         DeskCounts total;
         qint64 least = -1, most = 0;
         double median = 0;
