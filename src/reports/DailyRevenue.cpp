@@ -1,5 +1,6 @@
 #include "DailyRevenue.h"
 
+#include "datastore/BulkInsert.h"
 #include "datastore/Database.h"
 
 #include <QMap>
@@ -84,12 +85,14 @@ QString build(Database &db, const QString &from, const QString &to, const std::f
                 (*it)[a.first] += q.value(a.second).toDouble();
         }
     }
+    // One statement for every day, prepared once.
+    BulkInsert rows(db, QStringLiteral("Temp"), QStringList{QStringLiteral("Gdate")} + amountColumns);
     for (auto it = days.cbegin(); it != days.cend(); ++it) {
-        QVariantMap row = {{QStringLiteral("Gdate"), it.key()}};
-        for (auto c = it->cbegin(); c != it->cend(); ++c)
-            row[c.key()] = c.value();
-        if (db.insert(QStringLiteral("Temp"), row) < 0)
-            return db.lastError();
+        QVariantList values{it.key()};
+        for (const QString &c : amountColumns)
+            values << it->value(c);
+        if (!rows.add(values))
+            return db.lastError().isEmpty() ? rows.lastError() : db.lastError();
     }
     if (read)
         if (const QString error = read(); !error.isEmpty())
