@@ -168,10 +168,12 @@ int MemberListModel::rowOfNo(qint64 no) const
 int MemberListModel::rowOfGono(const QString &gono) const
 {
     // The first member in list order with that number, as a scan of the list would find.
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ?"), {gono});
+    QStringList names;
+    QVector<QVector<QVariant>> found;
+    m_db.readRows(QStringLiteral("SELECT No FROM Gomast WHERE Gono = ?"), {gono}, names, found);
     int best = -1;
-    while (q.next()) {
-        const int row = rowOfNo(q.value(0).toLongLong());
+    for (const QVector<QVariant> &r : found) {
+        const int row = rowOfNo(r.at(0).toLongLong());
         if (row >= 0 && (best < 0 || row < best))
             best = row;
     }

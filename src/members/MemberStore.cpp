@@ -72,14 +72,13 @@ QVariantMap newRecord(const QString &gono, const QString &name)
 
 QVariantMap load(Database &db, qint64 no)
 {
-    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM Gomast WHERE No = ?"), {no});
+    // Straight from the engine: the member's hundred-odd fields are read on every move.
+    QStringList names;
+    QVector<QVector<QVariant>> rows;
     QVariantMap r;
-    // The names before the row: a record taken on a row would convert every value once more.
-    const QSqlRecord rec = q.record();
-    if (q.isActive() && q.next()) {
-        for (int i = 0; i < rec.count(); ++i)
-            r.insert(rec.fieldName(i), q.value(i));
-    }
+    if (db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No = ?"), {no}, names, rows) && !rows.isEmpty())
+        for (int i = 0; i < names.size(); ++i)
+            r.insert(names.at(i), rows.first().at(i));
     return r;
 }
 
