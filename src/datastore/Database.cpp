@@ -250,7 +250,7 @@ bool Database::openPostgres()
     QString path = quotedSchema;
     if (extSchema != schema)
         path += QStringLiteral(", \"") + extSchema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(QStringLiteral("SET lock_timeout = '5s'")))
+    if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(dialect().busyTimeoutSql(m_busyTimeout)))
         return fail(QString());
     m_statements = std::make_shared<ServerStatements>(m_connection);
     return true;
@@ -362,6 +362,7 @@ QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connecti
 
 void Database::setBusyTimeout(int milliseconds)
 {
+    m_busyTimeout = milliseconds; // a server connection made again takes it too
     exec(dialect().busyTimeoutSql(milliseconds));
 }
 
@@ -593,9 +594,12 @@ QVector<qint64> Database::integers(const QString &sql)
     QVector<qint64> out;
     sqlite3 *raw = rawHandle(handle());
     if (!raw) {
-        QSqlQuery q = select(sql);
-        while (q.next())
-            out << q.value(0).toLongLong();
+        QStringList names;
+        QVector<QVector<QVariant>> rows;
+        readRows(sql, {}, names, rows);
+        out.reserve(rows.size());
+        for (const QVector<QVariant> &r : rows)
+            out << r.at(0).toLongLong();
         return out;
     }
     sqlite3_stmt *st = nullptr;

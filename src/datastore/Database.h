@@ -68,7 +68,7 @@ public:
     qint64 insert(const QString &table, QVariantMap values);
     bool update(const QString &table, QVariantMap values, const QString &where, const QVariantList &whereParams = {});
 
-    // The first column of every row as integers, read straight from SQLite: for long key lists
+    // The first column of every row as integers, read straight from the engine: for long key lists
     // (tens of thousands of rows) where a row object per value would dominate.
     QVector<qint64> integers(const QString &sql);
 
@@ -132,6 +132,7 @@ private:
     QString m_lastError;
     QString m_engineText;
     Failure m_failure = Failure::None;
+    int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_failed = false; // an inner guard gave up: the outermost rolls back
 };

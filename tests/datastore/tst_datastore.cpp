@@ -885,7 +885,9 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
 
-    // A restart while the desk is idle: neither the next command nor the next read fails for it.
+    // A restart while the desk is idle: neither the next command nor the next read fails for it,
+    // and the desk's own lock wait holds on the new connection.
+    db.setBusyTimeout(1234);
     QVERIFY(server.stop());
     QVERIFY(server.start());
     {
@@ -897,6 +899,7 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     QVERIFY(server.stop());
     QVERIFY(server.start());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("1234ms"));
 }
 
 void TestDatastore::serverRunsEachStatementPreparedOnce()
