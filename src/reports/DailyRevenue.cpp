@@ -1,6 +1,5 @@
 #include "DailyRevenue.h"
 
-#include "datastore/BulkInsert.h"
 #include "datastore/Database.h"
 
 #include <QMap>
@@ -85,14 +84,21 @@ QString build(Database &db, const QString &from, const QString &to, const std::f
                 (*it)[a.first] += q.value(a.second).toDouble();
         }
     }
-    // One statement for every day, prepared once.
-    BulkInsert rows(db, QStringLiteral("Temp"), QStringList{QStringLiteral("Gdate")} + amountColumns);
-    for (auto it = days.cbegin(); it != days.cend(); ++it) {
-        QVariantList values{it.key()};
-        for (const QString &c : amountColumns)
-            values << it->value(c);
-        if (!rows.add(values))
-            return db.lastError().isEmpty() ? rows.lastError() : db.lastError();
+    // Many days to a statement: a server store pays a round trip for each.
+    const int daysPerInsert = 100;
+    const QString head = QStringLiteral("INSERT INTO Temp (Gdate, %1) VALUES ").arg(amountColumns.join(QStringLiteral(", ")));
+    const QString oneDay = QStringLiteral("(?") + QStringLiteral(", ?").repeated(amountColumns.size()) + QLatin1Char(')');
+    for (auto it = days.cbegin(); it != days.cend();) {
+        QStringList marks;
+        QVariantList values;
+        for (; it != days.cend() && marks.size() < daysPerInsert; ++it) {
+            marks << oneDay;
+            values << it.key();
+            for (const QString &c : amountColumns)
+                values << it->value(c);
+        }
+        if (!db.exec(head + marks.join(QStringLiteral(", ")), values))
+            return db.lastError();
     }
     if (read)
         if (const QString error = read(); !error.isEmpty())

@@ -486,6 +486,21 @@ private slots:
         QCOMPARE(keys({day["2015-03-07"]}, columns).first(), QString("0|0|0|0|0|0|0|0|0|-10000|0|-10000"));
     }
 
+    // More days than one insert takes: every day once, with its own amounts.
+    void dailyRevenueOverManyDays()
+    {
+        Database &db = m_home->db();
+        Transaction tx(db);
+        for (int i = 0; i < 250; ++i)
+            QVERIFY(db.insert("Inout2", {{"GDate", QDate(2016, 1, 1).addDays(i).toString(Qt::ISODate)}, {"OutPay", 1000 + i}}) > 0);
+        QVERIFY(tx.commit());
+        QCOMPARE(DailyRevenue::build(db, "2016-01-01", "2016-12-31"), QString());
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT Gdate) + COUNT(*) FROM Temp").toInt(), 500);
+        QCOMPARE(db.scalar("SELECT SUM(IpjangPay) FROM Temp").toDouble(), 250 * 1000.0 + 249 * 250 / 2);
+        QCOMPARE(db.scalar("SELECT TotalCashPay FROM Temp WHERE Gdate = '2016-04-10'").toDouble(), 1100.0);
+        QCOMPARE(db.scalar("SELECT MAX(Gdate) FROM Temp").toString(), QString("2016-09-06"));
+    }
+
     void dailyRevenueStopsWhenTheStoreIsLocked()
     {
         Database &db = m_home->db();
