@@ -452,7 +452,6 @@ bool Database::run(QSqlQuery &q)
 bool Database::exec(const QString &sql, const QVariantList &params)
 {
     reconnectIfLost(*this);
-    QSqlQuery q(handle());
     if (isPostgres() && params.isEmpty()) {
         // Sent as it is (one round trip), unless it is a query run before: the server prepares
         // only queries, not SET, LOCK or DDL.
@@ -462,6 +461,7 @@ bool Database::exec(const QString &sql, const QVariantList &params)
         }
         const QString text = dialect().translate(sql);
         if (!runPrepared(text)) {
+            QSqlQuery q(handle());
             if (!q.exec(text)) {
                 noteError(q.lastError());
                 return false;
@@ -471,7 +471,7 @@ bool Database::exec(const QString &sql, const QVariantList &params)
             return true;
         }
     }
-    q = prepare(sql);
+    QSqlQuery q = prepare(sql);
     if (q.lastError().isValid())
         return false;
     bindAll(q, params);
@@ -493,9 +493,10 @@ QSqlQuery Database::select(const QString &sql, const QVariantList &params)
 {
     for (int attempt = 0;; ++attempt) {
         reconnectIfLost(*this);
-        QSqlQuery q(handle());
+        QSqlQuery q;
         if (isPostgres() && params.isEmpty()) {
             // Nothing to bind: one round trip instead of prepare, run and free.
+            q = QSqlQuery(handle());
             q.setForwardOnly(false);
             if (transactionLost()) {
                 m_failed = true;

@@ -20,6 +20,7 @@ public:
     QStringList afterExplicitKeys(const Schema::Table &) const override { return {}; } // sqlite_sequence follows by itself
     QString beginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockRowsSql(const QString &, const QString &) const override { return {}; }
+    QString forUpdate() const override { return {}; }
     QString lockKeySql() const override { return {}; }
     QString lockTablesSql(const QStringList &, bool) const override { return {}; }
     QString busyTimeoutSql(int milliseconds) const override { return QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds); }
@@ -104,6 +105,7 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(quote(table), where);
     }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockKeySql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"); }
     QString lockTablesSql(const QStringList &tables, bool exclusive) const override
     {

@@ -39,6 +39,9 @@ public:
     // IMMEDIATE already lets one writer at a time).
     virtual QString beginSql() const = 0;
     virtual QString lockRowsSql(const QString &table, const QString &where) const = 0;
+    // Appended to a read of the rows a command will change, so the read takes them: " FOR UPDATE"
+    // on the server, nothing on SQLite (BEGIN IMMEDIATE already holds the whole file).
+    virtual QString forUpdate() const = 0;
     virtual QString lockKeySql() const = 0;
     virtual QString lockTablesSql(const QStringList &tables, bool exclusive) const = 0;
     virtual QString busyTimeoutSql(int milliseconds) const = 0;

@@ -1,6 +1,7 @@
 #include "MemberAccount.h"
 
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 
 #include <QSqlQuery>
 
@@ -8,15 +9,19 @@ std::optional<MemberAccount> MemberAccount::load(Database &db, const QString &go
 {
     if (refused)
         *refused = false;
-    if (db.depth() > 0 && !db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono})) {
+    // Inside a command the read takes the member's row as well, so another desk's sale to this
+    // member waits for this one; one round trip on a server store.
+    QSqlQuery q = db.select(QStringLiteral(
+        "SELECT No, Gono, Name, Gubun, Status, COALESCE(OutPay,0), COALESCE(MiPay,0), COALESCE(BonusJanPay,0), "
+        "COALESCE(Outcount,0), COALESCE(Jancount,0) FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1")
+        + (db.depth() > 0 ? db.dialect().forUpdate() : QString()), {gono});
+    if (!q.isActive()) {
+        // Not a missing member: the store refused the read (another desk held the row too long).
         if (refused)
             *refused = true;
         return std::nullopt;
     }
-    QSqlQuery q = db.select(QStringLiteral(
-        "SELECT No, Gono, Name, Gubun, Status, COALESCE(OutPay,0), COALESCE(MiPay,0), COALESCE(BonusJanPay,0), "
-        "COALESCE(Outcount,0), COALESCE(Jancount,0) FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1"), {gono});
-    if (!q.isActive() || !q.next())
+    if (!q.next())
         return std::nullopt;
     MemberAccount m;
     m.no = q.value(0).toLongLong();
