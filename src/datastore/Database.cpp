@@ -156,8 +156,10 @@ bool Database::open(const StoreAddress &address, bool checkFirst)
     close();
     m_address = address;
     m_file = address.isPostgres() ? QString() : address.file;
-    if (!m_dialect || m_dialect->engine() != address.engine) // kept over a reconnection: callers may hold it
+    if (!m_dialect || m_dialect->engine() != address.engine) { // kept over a reconnection: callers may hold it
         m_dialect = Dialect::make(address.engine);
+        m_writeSql.clear();
+    }
     if (address.isPostgres())
         return openPostgres();
     return openSqlite(address.file, checkFirst);
@@ -173,6 +175,7 @@ bool Database::openPostgres()
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        m_handle = db;
         if (!m_address.host.isEmpty())
             db.setHostName(m_address.host);
         if (m_address.port > 0)
@@ -252,7 +255,7 @@ bool Database::openPostgres()
         path += QStringLiteral(", \"") + extSchema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(dialect().busyTimeoutSql(m_busyTimeout)))
         return fail(QString());
-    m_statements = std::make_shared<ServerStatements>(m_connection);
+    m_statements = std::make_shared<ServerStatements>(m_handle);
     return true;
 }
 
@@ -265,6 +268,7 @@ bool Database::openSqlite(const QString &file, bool checkFirst)
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        m_handle = db;
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
@@ -341,6 +345,9 @@ bool Database::quickCheck()
 
 void Database::close()
 {
+    // Every copy of the connection goes before it is removed.
+    m_statements.reset();
+    m_handle = QSqlDatabase();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -348,17 +355,22 @@ void Database::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
-    m_statements.reset(); // they lived in the connection
     m_depth = 0;
     m_failed = false;
 }
 
 bool Database::isOpen() const
 {
+    if (m_handle.isValid())
+        return m_handle.isOpen();
     return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase Database::handle() const
+{
+    // Kept from the open: the lookup by name takes a global lock, and every statement asks.
+    return m_handle.isValid() ? m_handle : QSqlDatabase::database(m_connection, false);
+}
 
 void Database::setBusyTimeout(int milliseconds)
 {
@@ -543,20 +555,33 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     return q.isActive() && q.next() ? q.value(0) : QVariant();
 }
 
+void Database::rememberWriteSql(const QString &key, const QString &sql)
+{
+    if (m_writeSql.size() >= 1000) // conditions with values written into them
+        m_writeSql.clear();
+    m_writeSql.insert(key, sql);
+}
+
 qint64 Database::insert(const QString &table, QVariantMap values)
 {
     const Schema::Table *def = Schema::table(table);
     if (def)
         Schema::fit(*def, values);
-    QStringList cols, marks;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const Schema::Field *f = def ? def->field(it.key()) : nullptr;
-        cols << dialect().quote(f ? f->name : it.key());
-        marks << QStringLiteral("?");
+    // The text depends only on the table and the fields written: made once for each.
+    const QString key = table + QLatin1Char('\n') + values.keys().join(QLatin1Char(','));
+    QString sql = m_writeSql.value(key);
+    if (sql.isEmpty()) {
+        QStringList cols, marks;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const Schema::Field *f = def ? def->field(it.key()) : nullptr;
+            cols << dialect().quote(f ? f->name : it.key());
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(dialect().quote(def ? def->name : table), cols.join(','), marks.join(','))
+            + dialect().returningKey(def);
+        rememberWriteSql(key, sql);
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(dialect().quote(def ? def->name : table), cols.join(','), marks.join(','))
-        + dialect().returningKey(def);
     QSqlQuery q = prepare(sql);
     if (q.lastError().isValid())
         return -1;
@@ -573,14 +598,19 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
     const Schema::Table *def = Schema::table(table);
     if (def)
         Schema::fit(*def, values);
-    QStringList sets;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const Schema::Field *f = def ? def->field(it.key()) : nullptr;
-        sets << dialect().quote(f ? f->name : it.key()) + QStringLiteral("=?");
+    const QString key = table + QLatin1Char('\n') + values.keys().join(QLatin1Char(',')) + QLatin1Char('\n') + where;
+    QString sql = m_writeSql.value(key);
+    if (sql.isEmpty()) {
+        QStringList sets;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const Schema::Field *f = def ? def->field(it.key()) : nullptr;
+            sets << dialect().quote(f ? f->name : it.key()) + QStringLiteral("=?");
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(dialect().quote(def ? def->name : table), sets.join(','));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        rememberWriteSql(key, sql);
     }
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(dialect().quote(def ? def->name : table), sets.join(','));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
     reconnectIfLost(*this);
     QSqlQuery q = prepare(sql);
     if (q.lastError().isValid())

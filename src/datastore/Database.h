@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -123,6 +124,7 @@ private:
     void noteFailure(Failure failure, const QString &engineText);
     // A text without parameters that the server should run as a prepared statement.
     bool runPrepared(const QString &translated);
+    void rememberWriteSql(const QString &key, const QString &sql);
 
     QString m_connection;
     QString m_file;
@@ -133,6 +135,8 @@ private:
     QString m_engineText;
     Failure m_failure = Failure::None;
     int m_busyTimeout = 5000;
+    QHash<QString, QString> m_writeSql; // insert and update texts by table, fields (and condition)
+    QSqlDatabase m_handle;
     int m_depth = 0;
     bool m_failed = false; // an inner guard gave up: the outermost rolls back
 };

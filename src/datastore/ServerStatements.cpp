@@ -125,10 +125,71 @@ QSqlError resultError(PGconn *conn, const PGresult *res)
                      lost ? QSqlError::ConnectionError : QSqlError::StatementError, state);
 }
 
+
+// Values as libpq's text parameters, NULL as a null pointer.
+class Parameters
+{
+public:
+    explicit Parameters(const QVariantList &params)
+    {
+        m_texts.reserve(params.size());
+        for (const QVariant &p : params)
+            m_texts << (isNullValue(p) ? QByteArray() : parameterText(p));
+        for (int i = 0; i < params.size(); ++i)
+            m_pointers.push_back(isNullValue(params.at(i)) ? nullptr : m_texts.at(i).constData());
+    }
+    int count() const { return int(m_pointers.size()); }
+    const char *const *values() const { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_texts;
+    std::vector<const char *> m_pointers;
+};
+
+// The type QPSQL gives a column of this server type (numbers as doubles, as its low-precision
+// policy does).
+QMetaType metaTypeOf(Oid type)
+{
+    switch (type) {
+    case 21:
+    case 23: return QMetaType(QMetaType::Int);
+    case 20:
+    case 26: return QMetaType(QMetaType::LongLong);
+    case 700:
+    case 701:
+    case 1700: return QMetaType(QMetaType::Double);
+    case 16: return QMetaType(QMetaType::Bool);
+    case 17: return QMetaType(QMetaType::QByteArray);
+    case 1082: return QMetaType(QMetaType::QDate);
+    case 1083: return QMetaType(QMetaType::QTime);
+    case 1114:
+    case 1184: return QMetaType(QMetaType::QDateTime);
+    default: return QMetaType(QMetaType::QString);
+    }
+}
+
+// A cell as QPSQL gives it: a null of the column's type for NULL.
+QVariant typedValue(const PGresult *res, int row, int column, Oid type)
+{
+    if (PQgetisnull(res, row, column))
+        return QVariant(metaTypeOf(type));
+    const QByteArray text = QByteArray::fromRawData(PQgetvalue(res, row, column), PQgetlength(res, row, column));
+    switch (type) {
+    case 21:
+    case 23: return text.toInt();
+    case 1082: return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case 1083: return QTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+    case 1114:
+    case 1184: return QDateTime::fromString(QString::fromLatin1(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    default: return cellValue(res, row, column, type);
+    }
+}
+
 } // namespace
 
-// A QSqlResult that keeps its text and runs it as EXECUTE of the cached statement; the rows
-// come from an ordinary QPSQL query underneath.
+// A QSqlResult over libpq: its text prepared once through the cache, each run one
+// PQexecPrepared with text parameters, the rows read from the PGresult as QPSQL would give them.
+// QPSQL's own EXECUTE with the values written into it costs the server a parse of every value.
 class CachedResult : public QSqlResult
 {
 public:
@@ -136,19 +197,18 @@ public:
         : QSqlResult(driver), m_cache(std::move(cache))
     {
     }
-
-    QVariant handle() const override { return m_rows.result() ? m_rows.result()->handle() : QVariant(); }
+    ~CachedResult() override { clearRows(); }
 
 protected:
     bool prepare(const QString &query) override
     {
-        m_text = numbered(query);
+        m_text = query;
         setQuery(query);
-        QString name;
-        QSqlError error;
         auto cache = m_cache.lock();
         if (!cache)
             return closed();
+        QString name;
+        QSqlError error;
         if (!cache->nameFor(m_text, &name, &error)) {
             setLastError(error);
             return false;
@@ -158,12 +218,12 @@ protected:
 
     bool exec() override
     {
-        setActive(false);
-        setAt(QSql::BeforeFirstRow);
+        begin();
         auto cache = m_cache.lock();
-        if (!cache)
+        PGconn *conn = cache ? connectionOf(cache->m_connection) : nullptr;
+        if (!conn)
             return closed();
-        const QSqlDatabase db = QSqlDatabase::database(cache->m_connection, false);
+        Parameters params(boundValues());
         for (int attempt = 0;; ++attempt) {
             QString name;
             QSqlError error;
@@ -171,64 +231,97 @@ protected:
                 setLastError(error);
                 return false;
             }
-            m_rows = QSqlQuery(db);
-            m_rows.setForwardOnly(isForwardOnly());
-            m_rows.setNumericalPrecisionPolicy(numericalPrecisionPolicy());
-            if (m_rows.exec(QStringLiteral("EXECUTE ") + name + parameters(db.driver())))
-                break;
-            const QSqlError failed = m_rows.lastError();
+            PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), params.count(), params.values(), nullptr, nullptr, 0);
+            if (took(res))
+                return true;
+            error = resultError(conn, res);
+            PQclear(res);
             // Another desk changed a table under a prepared SELECT *: prepared again, and sent
             // again when no transaction has been spoilt by the failure.
-            if (isCachedPlanError(failed)) {
+            if (isCachedPlanError(error)) {
                 cache->forget(m_text);
-                if (attempt == 0 && !inTransaction(db))
+                if (attempt == 0 && PQtransactionStatus(conn) == PQTRANS_IDLE)
                     continue;
             }
-            setLastError(failed);
+            setLastError(error);
             return false;
         }
-        setSelect(m_rows.isSelect());
-        setActive(true);
-        return true;
     }
 
     bool reset(const QString &query) override
     {
-        setActive(false);
-        setAt(QSql::BeforeFirstRow);
+        begin();
         auto cache = m_cache.lock();
-        if (!cache)
+        PGconn *conn = cache ? connectionOf(cache->m_connection) : nullptr;
+        if (!conn)
             return closed();
-        m_rows = QSqlQuery(QSqlDatabase::database(cache->m_connection, false));
-        m_rows.setForwardOnly(isForwardOnly());
-        m_rows.setNumericalPrecisionPolicy(numericalPrecisionPolicy());
-        if (!m_rows.exec(query)) {
-            setLastError(m_rows.lastError());
+        setQuery(query);
+        PGresult *res = PQexec(conn, query.toUtf8().constData());
+        if (took(res))
+            return true;
+        setLastError(resultError(conn, res));
+        PQclear(res);
+        return false;
+    }
+
+    QVariant data(int i) override
+    {
+        if (!m_res || at() < 0 || i < 0 || i >= m_types.size())
+            return {};
+        return typedValue(m_res, at(), i, m_types.at(i));
+    }
+    bool isNull(int i) override { return !m_res || at() < 0 || i < 0 || i >= m_types.size() || PQgetisnull(m_res, at(), i); }
+    bool fetch(int i) override
+    {
+        if (!m_res || i < 0 || i >= PQntuples(m_res))
             return false;
-        }
-        setSelect(m_rows.isSelect());
+        setAt(i);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return m_res && fetch(PQntuples(m_res) - 1); }
+    int size() override { return m_res && isSelect() ? PQntuples(m_res) : -1; }
+    int numRowsAffected() override { return m_res ? QByteArray(PQcmdTuples(m_res)).toInt() : -1; }
+    QSqlRecord record() const override
+    {
+        QSqlRecord rec;
+        if (!m_res || !isSelect())
+            return rec;
+        for (int c = 0; c < m_types.size(); ++c)
+            rec.append(QSqlField(QString::fromUtf8(PQfname(m_res, c)), metaTypeOf(m_types.at(c))));
+        return rec;
+    }
+    void detachFromResultSet() override { clearRows(); }
+
+private:
+    void begin()
+    {
+        clearRows();
+        setActive(false);
+        setSelect(false);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+    // A result that worked becomes the rows; false leaves it to the caller.
+    bool took(PGresult *res)
+    {
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            return false;
+        m_res = res;
+        for (int c = 0; c < PQnfields(res); ++c)
+            m_types << PQftype(res, c);
+        setSelect(status == PGRES_TUPLES_OK);
         setActive(true);
         return true;
     }
 
-    QVariant data(int i) override { return m_rows.value(i); }
-    bool isNull(int i) override { return m_rows.isNull(i); }
-    bool fetch(int i) override { return follow(m_rows.seek(i)); }
-    bool fetchNext() override { return follow(m_rows.next()); }
-    bool fetchPrevious() override { return follow(m_rows.previous()); }
-    bool fetchFirst() override { return follow(m_rows.first()); }
-    bool fetchLast() override { return follow(m_rows.last()); }
-    int size() override { return m_rows.size(); }
-    int numRowsAffected() override { return m_rows.numRowsAffected(); }
-    QSqlRecord record() const override { return m_rows.record(); }
-    QVariant lastInsertId() const override { return m_rows.lastInsertId(); }
-    void detachFromResultSet() override { m_rows.finish(); }
-
-private:
-    bool follow(bool moved)
+    void clearRows()
     {
-        setAt(m_rows.at());
-        return moved;
+        if (m_res)
+            PQclear(m_res);
+        m_res = nullptr;
+        m_types.clear();
     }
 
     bool closed()
@@ -237,28 +330,10 @@ private:
         return false;
     }
 
-    // The bound values as QPSQL writes them into its own EXECUTE.
-    QString parameters(const QSqlDriver *driver) const
-    {
-        const QVariantList &values = boundValues();
-        if (values.isEmpty())
-            return {};
-        QStringList out;
-        QSqlField f;
-        for (const QVariant &v : values) {
-            f.setMetaType(v.metaType());
-            if (isNullValue(v))
-                f.clear();
-            else
-                f.setValue(v);
-            out << driver->formatValue(f);
-        }
-        return QStringLiteral(" (") + out.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-
     std::weak_ptr<ServerStatements> m_cache;
     QString m_text;
-    QSqlQuery m_rows;
+    PGresult *m_res = nullptr;
+    QList<Oid> m_types;
 };
 
 QSqlQuery ServerStatements::query(const QSqlDriver *driver)
@@ -289,51 +364,45 @@ bool ServerStatements::nameFor(const QString &text, QString *name, QSqlError *er
         *name = it.value();
         return true;
     }
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    PGconn *conn = connectionOf(m_connection);
+    if (!conn) {
+        *error = QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError);
+        return false;
+    }
     if (m_names.size() >= MaxStatements)
         forgetAll();
     if (m_deallocate) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("DEALLOCATE ALL")))
+        PGresult *res = PQexec(conn, "DEALLOCATE ALL");
+        if (PQresultStatus(res) == PGRES_COMMAND_OK)
             m_deallocate = false;
+        PQclear(res);
     }
     *name = QStringLiteral("cv_") + QString::number(++m_serial);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PREPARE ") + *name + QStringLiteral(" AS ") + text)) {
-        *error = q.lastError();
-        return false;
-    }
-    m_names.insert(text, *name);
-    return true;
+    PGresult *res = PQprepare(conn, name->toLatin1().constData(), numbered(text).toUtf8().constData(), 0, nullptr);
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!ok)
+        *error = resultError(conn, res);
+    PQclear(res);
+    if (ok)
+        m_names.insert(text, *name);
+    return ok;
 }
 
 bool ServerStatements::readRows(const QString &text, const QVariantList &params, QStringList &names,
                                 QVector<QVector<QVariant>> &rows, QSqlError *error)
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QSqlDatabase db = m_connection;
     PGconn *conn = connectionOf(db);
     if (!conn) {
         *error = QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError);
         return false;
     }
-    const QString numberedText = numbered(text);
-    QList<QByteArray> values;
-    std::vector<const char *> pointers;
-    values.reserve(params.size());
-    for (const QVariant &p : params) {
-        if (isNullValue(p)) {
-            values << QByteArray();
-            pointers.push_back(nullptr);
-        } else {
-            values << parameterText(p);
-            pointers.push_back(values.last().constData());
-        }
-    }
+    const Parameters params_(params);
     for (int attempt = 0;; ++attempt) {
         QString name;
-        if (!nameFor(numberedText, &name, error))
+        if (!nameFor(text, &name, error))
             return false;
-        PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+        PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), params_.count(), params_.values(), nullptr, nullptr, 0);
         if (PQresultStatus(res) == PGRES_TUPLES_OK) {
             const int columns = PQnfields(res);
             if (names.isEmpty())
@@ -356,7 +425,7 @@ bool ServerStatements::readRows(const QString &text, const QVariantList &params,
         *error = resultError(conn, res);
         PQclear(res);
         if (isCachedPlanError(*error)) {
-            forget(numberedText);
+            forget(text);
             if (attempt == 0 && !inTransaction(db))
                 continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -20,7 +21,7 @@ class QSqlDriver;
 class ServerStatements : public std::enable_shared_from_this<ServerStatements>
 {
 public:
-    explicit ServerStatements(QString connection) : m_connection(std::move(connection)) {}
+    explicit ServerStatements(QSqlDatabase connection) : m_connection(std::move(connection)) {}
 
     // An unprepared query whose prepare() and exec() go through this cache.
     QSqlQuery query(const QSqlDriver *driver);
@@ -43,8 +44,8 @@ private:
     bool nameFor(const QString &text, QString *name, QSqlError *error);
     void forget(const QString &text) { m_names.remove(text); }
 
-    QString m_connection;
-    QHash<QString, QString> m_names; // text with $n parameters -> prepared statement name
+    QSqlDatabase m_connection;
+    QHash<QString, QString> m_names; // text with ? parameters -> prepared statement name
     QSet<QString> m_seen;
     quint64 m_serial = 0;
     bool m_deallocate = false; // forgotten statements still live on the server
