@@ -623,14 +623,20 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
 QVector<qint64> Database::integers(const QString &sql)
 {
     QVector<qint64> out;
+    if (isPostgres() && m_statements) {
+        reconnectIfLost(*this);
+        QSqlError error;
+        if (transactionLost())
+            m_failed = true;
+        else if (!m_statements || !m_statements->integers(dialect().translate(sql), out, &error))
+            noteError(error);
+        return out;
+    }
     sqlite3 *raw = rawHandle(handle());
     if (!raw) {
-        QStringList names;
-        QVector<QVector<QVariant>> rows;
-        readRows(sql, {}, names, rows);
-        out.reserve(rows.size());
-        for (const QVector<QVariant> &r : rows)
-            out << r.at(0).toLongLong();
+        QSqlQuery q = select(sql);
+        while (q.next())
+            out << q.value(0).toLongLong();
         return out;
     }
     sqlite3_stmt *st = nullptr;

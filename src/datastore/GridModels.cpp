@@ -13,8 +13,14 @@
 
 QString formatMoney(double value)
 {
-    static const QLocale c(QLocale::English);
-    return c.toString(qRound64(value));
+    // Thousands separators by hand: a grid formats every amount it paints, and the locale's
+    // formatter costs several times this.
+    const qint64 whole = qRound64(value);
+    QString digits = QString::number(whole);
+    const int sign = whole < 0 ? 1 : 0;
+    for (qsizetype i = digits.size() - 3; i > sign; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -98,7 +99,7 @@ QVariant cellValue(const PGresult *res, int row, int column, Oid type)
     case 21: // int2
     case 23: // int4
     case 26: // oid
-        return QByteArray::fromRawData(text, length).toLongLong();
+        return qint64(std::strtoll(text, nullptr, 10)); // libpq's values end in NUL
     case 700:  // float4
     case 701:  // float8
     case 1700: // numeric
@@ -431,4 +432,24 @@ bool ServerStatements::readRows(const QString &text, const QVariantList &params,
         }
         return false;
     }
+}
+
+bool ServerStatements::integers(const QString &text, QVector<qint64> &out, QSqlError *error)
+{
+    PGconn *conn = connectionOf(m_connection);
+    QString name;
+    if (!conn || !nameFor(text, &name, error))
+        return false;
+    PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), 0, nullptr, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+    if (ok) {
+        const int count = PQntuples(res);
+        out.reserve(out.size() + count);
+        for (int r = 0; r < count; ++r)
+            out << (PQgetisnull(res, r, 0) ? 0 : std::strtoll(PQgetvalue(res, r, 0), nullptr, 10));
+    } else {
+        *error = resultError(conn, res);
+    }
+    PQclear(res);
+    return ok;
 }

@@ -33,6 +33,8 @@ public:
     // names when it is empty. False with the server's error.
     bool readRows(const QString &text, const QVariantList &params, QStringList &names, QVector<QVector<QVariant>> &rows,
                   QSqlError *error);
+    // The first column of every row as integers (NULL as 0).
+    bool integers(const QString &text, QVector<qint64> &out, QSqlError *error);
     // After a change of the tables: a prepared SELECT * no longer fits the table.
     void forgetAll();
     int size() const { return int(m_names.size()); }

@@ -222,6 +222,8 @@ private slots:
     void anotherDesksLockEndsInBusy();
     void serverGoneIsOfflineUntilItIsBack();
     void serverRunsEachStatementPreparedOnce();
+    void gridAmountsShowThousands_data();
+    void gridAmountsShowThousands();
     void preparedReadsFollowTableChanges();
     void serverFailuresNameTheirCause_data();
     void serverFailuresNameTheirCause();
@@ -900,6 +902,27 @@ void TestDatastore::serverGoneIsOfflineUntilItIsBack()
     QVERIFY(server.start());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 2);
     QCOMPARE(db.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("1234ms"));
+}
+
+void TestDatastore::gridAmountsShowThousands_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("three digits") << 999.0 << "999";
+    QTest::newRow("four digits") << 1000.0 << "1,000";
+    QTest::newRow("millions") << 1234567.0 << "1,234,567";
+    QTest::newRow("negative") << -1000.0 << "-1,000";
+    QTest::newRow("negative three digits") << -999.0 << "-999";
+    QTest::newRow("negative six digits") << -123456.0 << "-123,456";
+    QTest::newRow("rounded") << 1999.5 << "2,000";
+}
+
+void TestDatastore::gridAmountsShowThousands()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(formatMoney(value), shown);
 }
 
 void TestDatastore::serverRunsEachStatementPreparedOnce()
