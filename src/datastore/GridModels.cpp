@@ -226,10 +226,18 @@ const QVector<QVariant> *MemberListModel::rowValues(int row) const
         for (const QString &n : names)
             to << m_record.indexOf(n);
         const int noCol = int(names.indexOf(QStringLiteral("No")));
+        // Columns in the list's own order (the usual case): the rows are taken as read.
+        bool sameOrder = to.size() == m_record.count();
+        for (int c = 0; sameOrder && c < to.size(); ++c)
+            sameOrder = to[c] == c;
         for (const QVector<QVariant> &r : read) {
             const int at = noCol < 0 ? -1 : slot.value(r[noCol].toLongLong(), -1);
             if (at < 0)
                 continue;
+            if (sameOrder) {
+                rows[at] = r;
+                continue;
+            }
             for (int c = 0; c < r.size(); ++c)
                 if (to[c] >= 0)
                     rows[at][to[c]] = r[c];
