@@ -555,11 +555,24 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     return q.isActive() && q.next() ? q.value(0) : QVariant();
 }
 
-void Database::rememberWriteSql(const QString &key, const QString &sql)
+QString Database::writeSql(const QString &key, const std::function<QString()> &make)
 {
+    // The text depends only on the table, the fields written and the condition: made once each.
+    if (const auto it = m_writeSql.constFind(key); it != m_writeSql.cend())
+        return it.value();
     if (m_writeSql.size() >= 1000) // conditions with values written into them
         m_writeSql.clear();
-    m_writeSql.insert(key, sql);
+    return *m_writeSql.insert(key, make());
+}
+
+QString Database::quotedFields(const Schema::Table *def, const QVariantMap &values, const QString &suffix) const
+{
+    QStringList out;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const Schema::Field *f = def ? def->field(it.key()) : nullptr;
+        out << dialect().quote(f ? f->name : it.key()) + suffix;
+    }
+    return out.join(QLatin1Char(','));
 }
 
 qint64 Database::insert(const QString &table, QVariantMap values)
@@ -567,21 +580,12 @@ qint64 Database::insert(const QString &table, QVariantMap values)
     const Schema::Table *def = Schema::table(table);
     if (def)
         Schema::fit(*def, values);
-    // The text depends only on the table and the fields written: made once for each.
-    const QString key = table + QLatin1Char('\n') + values.keys().join(QLatin1Char(','));
-    QString sql = m_writeSql.value(key);
-    if (sql.isEmpty()) {
-        QStringList cols, marks;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const Schema::Field *f = def ? def->field(it.key()) : nullptr;
-            cols << dialect().quote(f ? f->name : it.key());
-            marks << QStringLiteral("?");
-        }
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(dialect().quote(def ? def->name : table), cols.join(','), marks.join(','))
+    const QString sql = writeSql(table + QLatin1Char('\n') + values.keys().join(QLatin1Char(',')), [&] {
+        QStringList marks(values.size(), QStringLiteral("?"));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(dialect().quote(def ? def->name : table), quotedFields(def, values), marks.join(','))
             + dialect().returningKey(def);
-        rememberWriteSql(key, sql);
-    }
+    });
     QSqlQuery q = prepare(sql);
     if (q.lastError().isValid())
         return -1;
@@ -599,18 +603,10 @@ bool Database::update(const QString &table, QVariantMap values, const QString &w
     if (def)
         Schema::fit(*def, values);
     const QString key = table + QLatin1Char('\n') + values.keys().join(QLatin1Char(',')) + QLatin1Char('\n') + where;
-    QString sql = m_writeSql.value(key);
-    if (sql.isEmpty()) {
-        QStringList sets;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const Schema::Field *f = def ? def->field(it.key()) : nullptr;
-            sets << dialect().quote(f ? f->name : it.key()) + QStringLiteral("=?");
-        }
-        sql = QStringLiteral("UPDATE %1 SET %2").arg(dialect().quote(def ? def->name : table), sets.join(','));
-        if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where;
-        rememberWriteSql(key, sql);
-    }
+    const QString sql = writeSql(key, [&] {
+        return QStringLiteral("UPDATE %1 SET %2").arg(dialect().quote(def ? def->name : table), quotedFields(def, values, QStringLiteral("=?")))
+            + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    });
     reconnectIfLost(*this);
     QSqlQuery q = prepare(sql);
     if (q.lastError().isValid())
@@ -624,12 +620,11 @@ QVector<qint64> Database::integers(const QString &sql)
 {
     QVector<qint64> out;
     if (isPostgres() && m_statements) {
-        reconnectIfLost(*this);
-        QSqlError error;
-        if (transactionLost())
-            m_failed = true;
-        else if (!m_statements || !m_statements->integers(dialect().translate(sql), out, &error))
-            noteError(error);
+        const QString text = dialect().translate(sql);
+        readOnServer([&](ServerStatements &statements, QSqlError *error) {
+            out.clear();
+            return statements.integers(text, out, error);
+        });
         return out;
     }
     sqlite3 *raw = rawHandle(handle());
@@ -651,29 +646,38 @@ QVector<qint64> Database::integers(const QString &sql)
     return out;
 }
 
+bool Database::readOnServer(const std::function<bool(ServerStatements &, QSqlError *)> &read)
+{
+    for (int attempt = 0;; ++attempt) {
+        reconnectIfLost(*this);
+        if (transactionLost()) {
+            m_failed = true;
+            return false;
+        }
+        if (!m_statements)
+            return false; // connecting again failed: noted
+        QSqlError error;
+        if (read(*m_statements, &error))
+            return true;
+        noteError(error);
+        // A read is safe to send again once the server is back.
+        if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))
+            return false;
+    }
+}
+
 bool Database::readRows(const QString &sql, const QVariantList &params, QStringList &names, QVector<QVector<QVariant>> &rows)
 {
     if (isPostgres() && m_statements) {
-        for (int attempt = 0;; ++attempt) {
-            reconnectIfLost(*this);
-            if (transactionLost()) {
-                m_failed = true;
-                return false;
-            }
-            if (!m_statements)
-                break; // connecting again failed: noted
-            QSqlError error;
-            QVector<QVector<QVariant>> read;
-            if (m_statements->readRows(dialect().translate(sql), params, names, read, &error)) {
-                rows += read;
-                return true;
-            }
-            noteError(error);
-            // A read is safe to send again once the server is back.
-            if (attempt > 0 || m_failure != Failure::Offline || m_depth > 0 || !reconnectIfLost(*this))
-                return false;
-        }
-        return false;
+        const QString text = dialect().translate(sql);
+        QVector<QVector<QVariant>> read;
+        if (!readOnServer([&](ServerStatements &statements, QSqlError *error) {
+                read.clear();
+                return statements.readRows(text, params, names, read, error);
+            }))
+            return false;
+        rows += read;
+        return true;
     }
     sqlite3 *raw = rawHandle(handle());
     if (!raw) {

@@ -10,10 +10,15 @@
 
 #include "StoreAddress.h"
 
+#include <functional>
 #include <memory>
 
 class Dialect;
 class ServerStatements;
+class QSqlError;
+namespace Schema {
+struct Table;
+}
 
 // The one connection to the club's tables: corvane.sqlite, or a PostgreSQL database shared by
 // several desks. Every command that writes runs inside a Transaction; on SQLite a commit returns
@@ -124,7 +129,12 @@ private:
     void noteFailure(Failure failure, const QString &engineText);
     // A text without parameters that the server should run as a prepared statement.
     bool runPrepared(const QString &translated);
-    void rememberWriteSql(const QString &key, const QString &sql);
+    // The insert or update text made once for its key.
+    QString writeSql(const QString &key, const std::function<QString()> &make);
+    QString quotedFields(const Schema::Table *def, const QVariantMap &values, const QString &suffix = {}) const;
+    // A read on the server store straight through libpq: never inside a spoilt transaction, and
+    // sent once more when the server came back.
+    bool readOnServer(const std::function<bool(ServerStatements &, QSqlError *)> &read);
 
     QString m_connection;
     QString m_file;

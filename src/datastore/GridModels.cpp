@@ -3,7 +3,6 @@
 #include "Database.h"
 #include "Dialect.h"
 
-#include <QLocale>
 #include <QSqlDriver>
 
 #include <algorithm>
@@ -23,16 +22,6 @@ QString formatMoney(double value)
     return digits;
 }
 
-namespace {
-
-// Every row of a statement, its column names in names when that is empty.
-bool readRows(Database &db, const QString &sql, const QVariantList &params, QStringList &names,
-              QVector<QVector<QVariant>> &rows)
-{
-    return db.readRows(sql, params, names, rows);
-}
-
-} // namespace
 
 TableGridModel::TableGridModel(Database &db, const QString &table, QObject *parent)
     : QSqlQueryModel(parent), m_db(db), m_table(Schema::table(table))
@@ -218,9 +207,9 @@ const QVector<QVariant> *MemberListModel::rowValues(int row) const
         QStringList names;
         QVector<QVector<QVariant>> read;
         if (m_order == QLatin1String("No"))
-            readRows(m_db, QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {keys.first(), keys.last()}, names, read);
+            m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {keys.first(), keys.last()}, names, read);
         else
-            readRows(m_db, QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys, names, read);
+            m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys, names, read);
         // Columns by name: the list's columns were read when it opened.
         QList<int> to;
         for (const QString &n : names)
@@ -308,7 +297,7 @@ void HistoryModel::reload()
     m_rows.clear();
     QStringList names;
     const bool first = m_record.isEmpty();
-    readRows(m_db, m_sql, {m_gono}, names, m_rows);
+    m_db.readRows(m_sql, {m_gono}, names, m_rows);
     if (first)
         for (const QString &n : names) {
             m_record.append(QSqlField(n));

@@ -62,11 +62,7 @@ PGconn *connectionOf(const QSqlDatabase &db)
         ? *static_cast<PGconn *const *>(h.data()) : nullptr;
 }
 
-bool inTransaction(const QSqlDatabase &db)
-{
-    PGconn *conn = connectionOf(db);
-    return conn && PQtransactionStatus(conn) != PQTRANS_IDLE;
-}
+QSqlError notOpen() { return QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError); }
 
 bool isCachedPlanError(const QSqlError &e)
 {
@@ -221,32 +217,15 @@ protected:
     {
         begin();
         auto cache = m_cache.lock();
-        PGconn *conn = cache ? connectionOf(cache->m_connection) : nullptr;
-        if (!conn)
+        if (!cache)
             return closed();
-        Parameters params(boundValues());
-        for (int attempt = 0;; ++attempt) {
-            QString name;
-            QSqlError error;
-            if (!cache->nameFor(m_text, &name, &error)) {
-                setLastError(error);
-                return false;
-            }
-            PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), params.count(), params.values(), nullptr, nullptr, 0);
-            if (took(res))
-                return true;
-            error = resultError(conn, res);
-            PQclear(res);
-            // Another desk changed a table under a prepared SELECT *: prepared again, and sent
-            // again when no transaction has been spoilt by the failure.
-            if (isCachedPlanError(error)) {
-                cache->forget(m_text);
-                if (attempt == 0 && PQtransactionStatus(conn) == PQTRANS_IDLE)
-                    continue;
-            }
+        QSqlError error;
+        PGresult *res = cache->execute(m_text, boundValues(), &error);
+        if (!res) {
             setLastError(error);
             return false;
         }
+        return took(res);
     }
 
     bool reset(const QString &query) override
@@ -327,7 +306,7 @@ private:
 
     bool closed()
     {
-        setLastError(QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError));
+        setLastError(notOpen());
         return false;
     }
 
@@ -367,7 +346,7 @@ bool ServerStatements::nameFor(const QString &text, QString *name, QSqlError *er
     }
     PGconn *conn = connectionOf(m_connection);
     if (!conn) {
-        *error = QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError);
+        *error = notOpen();
         return false;
     }
     if (m_names.size() >= MaxStatements)
@@ -389,67 +368,69 @@ bool ServerStatements::nameFor(const QString &text, QString *name, QSqlError *er
     return ok;
 }
 
-bool ServerStatements::readRows(const QString &text, const QVariantList &params, QStringList &names,
-                                QVector<QVector<QVariant>> &rows, QSqlError *error)
+PGresult *ServerStatements::execute(const QString &text, const QVariantList &params, QSqlError *error)
 {
-    const QSqlDatabase db = m_connection;
-    PGconn *conn = connectionOf(db);
+    PGconn *conn = connectionOf(m_connection);
     if (!conn) {
-        *error = QSqlError(QStringLiteral("the data store is not open"), QString(), QSqlError::ConnectionError);
-        return false;
+        *error = notOpen();
+        return nullptr;
     }
-    const Parameters params_(params);
+    const Parameters values(params);
     for (int attempt = 0;; ++attempt) {
         QString name;
         if (!nameFor(text, &name, error))
-            return false;
-        PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), params_.count(), params_.values(), nullptr, nullptr, 0);
-        if (PQresultStatus(res) == PGRES_TUPLES_OK) {
-            const int columns = PQnfields(res);
-            if (names.isEmpty())
-                for (int c = 0; c < columns; ++c)
-                    names << QString::fromUtf8(PQfname(res, c));
-            std::vector<Oid> types(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c)
-                types[size_t(c)] = PQftype(res, c);
-            const int count = PQntuples(res);
-            rows.reserve(rows.size() + count);
-            for (int r = 0; r < count; ++r) {
-                QVector<QVariant> row(columns);
-                for (int c = 0; c < columns; ++c)
-                    row[c] = cellValue(res, r, c, types[size_t(c)]);
-                rows << row;
-            }
-            PQclear(res);
-            return true;
-        }
+            return nullptr;
+        PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), values.count(), values.values(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            return res;
         *error = resultError(conn, res);
         PQclear(res);
+        // Another desk changed a table under a prepared SELECT *: prepared again, and sent again
+        // when no transaction has been spoilt by the failure.
         if (isCachedPlanError(*error)) {
             forget(text);
-            if (attempt == 0 && !inTransaction(db))
+            if (attempt == 0 && PQtransactionStatus(conn) == PQTRANS_IDLE)
                 continue;
         }
-        return false;
+        return nullptr;
     }
+}
+
+bool ServerStatements::readRows(const QString &text, const QVariantList &params, QStringList &names,
+                                QVector<QVector<QVariant>> &rows, QSqlError *error)
+{
+    PGresult *res = execute(text, params, error);
+    if (!res)
+        return false;
+    const int columns = PQnfields(res);
+    if (names.isEmpty())
+        for (int c = 0; c < columns; ++c)
+            names << QString::fromUtf8(PQfname(res, c));
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        types[size_t(c)] = PQftype(res, c);
+    const int count = PQntuples(res);
+    rows.reserve(rows.size() + count);
+    for (int r = 0; r < count; ++r) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = cellValue(res, r, c, types[size_t(c)]);
+        rows << row;
+    }
+    PQclear(res);
+    return true;
 }
 
 bool ServerStatements::integers(const QString &text, QVector<qint64> &out, QSqlError *error)
 {
-    PGconn *conn = connectionOf(m_connection);
-    QString name;
-    if (!conn || !nameFor(text, &name, error))
+    PGresult *res = execute(text, {}, error);
+    if (!res)
         return false;
-    PGresult *res = PQexecPrepared(conn, name.toLatin1().constData(), 0, nullptr, nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
-    if (ok) {
-        const int count = PQntuples(res);
-        out.reserve(out.size() + count);
-        for (int r = 0; r < count; ++r)
-            out << (PQgetisnull(res, r, 0) ? 0 : std::strtoll(PQgetvalue(res, r, 0), nullptr, 10));
-    } else {
-        *error = resultError(conn, res);
-    }
+    const int count = PQntuples(res);
+    out.reserve(out.size() + count);
+    for (int r = 0; r < count; ++r)
+        out << (PQgetisnull(res, r, 0) ? 0 : std::strtoll(PQgetvalue(res, r, 0), nullptr, 10));
     PQclear(res);
-    return ok;
+    return true;
 }

@@ -12,12 +12,14 @@
 #include <memory>
 
 class QSqlDriver;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 // The statements of one server connection, each prepared once and from then on only executed.
 // QPSQL on its own prepares, executes and frees a statement on every run: three round trips
 // and a new plan each time, where a front-desk screen runs the same few statements over and
-// over. A query made here looks like any other to its callers: prepare(), bind, exec(), next().
-// The values go into EXECUTE formatted by the driver itself, exactly as QPSQL sends them.
+// over. A query made here looks like any other to its callers: prepare(), bind, exec(), next();
+// underneath it is libpq, with the values as text parameters.
 class ServerStatements : public std::enable_shared_from_this<ServerStatements>
 {
 public:
@@ -37,7 +39,6 @@ public:
     bool integers(const QString &text, QVector<qint64> &out, QSqlError *error);
     // After a change of the tables: a prepared SELECT * no longer fits the table.
     void forgetAll();
-    int size() const { return int(m_names.size()); }
 
 private:
     friend class CachedResult;
@@ -45,6 +46,9 @@ private:
     // error when it does not prepare.
     bool nameFor(const QString &text, QString *name, QSqlError *error);
     void forget(const QString &text) { m_names.remove(text); }
+    // Runs the prepared text with these values: a result that worked (the caller clears it), or
+    // null with the server's error.
+    PGresult *execute(const QString &text, const QVariantList &params, QSqlError *error);
 
     QSqlDatabase m_connection;
     QHash<QString, QString> m_names; // text with ? parameters -> prepared statement name

@@ -2,11 +2,11 @@
 
 #include "datastore/Database.h"
 #include "datastore/Dialect.h"
+#include "datastore/GridModels.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -17,14 +17,7 @@ const int NextBatch = 512;
 
 ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-QString ReportModel::number(double value)
-{
-    const qlonglong whole = std::llround(value);
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return whole < 0 ? QLatin1Char('-') + digits : digits;
-}
+QString ReportModel::number(double value) { return formatMoney(value); }
 
 void ReportModel::clearReport()
 {
