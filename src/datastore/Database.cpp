@@ -676,7 +676,10 @@ bool Database::readRows(const QString &sql, const QVariantList &params, QStringL
                 return statements.readRows(text, params, names, read, error);
             }))
             return false;
-        rows += read;
+        if (rows.isEmpty())
+            rows = std::move(read);
+        else
+            rows += read;
         return true;
     }
     sqlite3 *raw = rawHandle(handle());

@@ -119,6 +119,7 @@ MemberListModel::MemberListModel(Database &db, QObject *parent)
     // The table's fields as defined (start-up adds any a file lacks); pages are matched by name.
     for (const Schema::Field &f : m_table->fields) {
         m_record.append(QSqlField(f.name));
+        m_fieldNames << f.name;
         m_columnFields << &f;
     }
     setOrder({});
@@ -138,12 +139,15 @@ void MemberListModel::reload()
     m_keys.clear();
     m_rowOfKey.clear();
     m_pages.clear();
+    m_lastRows = nullptr;
     if (m_order == QLatin1String("No")) {
         // The keys come from the narrow number index, not from the wide member rows.
         m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast") + m_db.dialect().indexHint(QStringLiteral("Gomast_IGono")));
         if (m_keys.isEmpty())
             m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast"));
-        std::sort(m_keys.begin(), m_keys.end());
+        // Often in order already (a table filled in entry order); the check costs less than a sort.
+        if (!std::is_sorted(m_keys.begin(), m_keys.end()))
+            std::sort(m_keys.begin(), m_keys.end());
     } else {
         m_keys = m_db.integers(QStringLiteral("SELECT No FROM Gomast ORDER BY \"%1\", No").arg(m_order));
     }
@@ -188,52 +192,65 @@ const QVector<QVariant> *MemberListModel::rowValues(int row) const
     if (row < 0 || row >= m_keys.size())
         return nullptr;
     const int page = row / PageSize;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        if (m_pages.size() >= PagesKept)
-            m_pages.clear();
-        const int first = page * PageSize;
-        const int count = qMin(PageSize, int(m_keys.size()) - first);
+    // A view asks for every cell of a row in turn: the page it asked for last is at hand.
+    if (page != m_lastPage || !m_lastRows) {
+        auto it = m_pages.constFind(page);
+        if (it == m_pages.cend())
+            it = m_pages.insert(page, readPage(page));
+        m_lastPage = page;
+        m_lastRows = &it.value();
+    }
+    return &m_lastRows->at(row % PageSize);
+}
+
+QVector<QVector<QVariant>> MemberListModel::readPage(int page) const
+{
+    if (m_pages.size() >= PagesKept)
+        m_pages.clear();
+    const int first = page * PageSize;
+    const int count = qMin(PageSize, int(m_keys.size()) - first);
+    // In entry order a page is a range of keys; rows added since the keys were read are skipped.
+    QStringList names;
+    QVector<QVector<QVariant>> read;
+    if (m_order == QLatin1String("No")) {
+        m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {m_keys[first], m_keys[first + count - 1]},
+                      names, read);
+    } else {
         QStringList marks;
         QVariantList keys;
-        QHash<qint64, int> slot;
         for (int i = 0; i < count; ++i) {
             marks << QStringLiteral("?");
             keys << m_keys[first + i];
-            slot.insert(m_keys[first + i], i);
         }
-        QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_record.count()));
-        // In entry order a page is a range of keys; rows added since the keys were read are skipped.
-        QStringList names;
-        QVector<QVector<QVariant>> read;
-        if (m_order == QLatin1String("No"))
-            m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No BETWEEN ? AND ?"), {keys.first(), keys.last()}, names, read);
-        else
-            m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys, names, read);
-        // Columns by name: the list's columns were read when it opened.
-        QList<int> to;
-        for (const QString &n : names)
-            to << m_record.indexOf(n);
-        const int noCol = int(names.indexOf(QStringLiteral("No")));
-        // Columns in the list's own order (the usual case): the rows are taken as read.
-        bool sameOrder = to.size() == m_record.count();
-        for (int c = 0; sameOrder && c < to.size(); ++c)
-            sameOrder = to[c] == c;
-        for (const QVector<QVariant> &r : read) {
-            const int at = noCol < 0 ? -1 : slot.value(r[noCol].toLongLong(), -1);
-            if (at < 0)
-                continue;
-            if (sameOrder) {
-                rows[at] = r;
-                continue;
-            }
-            for (int c = 0; c < r.size(); ++c)
-                if (to[c] >= 0)
-                    rows[at][to[c]] = r[c];
-        }
-        it = m_pages.insert(page, rows);
+        m_db.readRows(QStringLiteral("SELECT * FROM Gomast WHERE No IN (%1)").arg(marks.join(',')), keys, names, read);
     }
-    return &(*it)[row % PageSize];
+    const int noCol = int(names.indexOf(QStringLiteral("No")));
+    // The usual case: the columns in the list's own order and the rows in the page's order.
+    if (names == m_fieldNames && read.size() == count && noCol >= 0) {
+        bool inOrder = true;
+        for (int i = 0; inOrder && i < count; ++i)
+            inOrder = read[i][noCol].toLongLong() == m_keys[first + i];
+        if (inOrder)
+            return read;
+    }
+    // Otherwise each row to its key's place and each column by name: the list's columns were
+    // read when it opened.
+    QHash<qint64, int> slot;
+    for (int i = 0; i < count; ++i)
+        slot.insert(m_keys[first + i], i);
+    QList<int> to;
+    for (const QString &n : names)
+        to << int(m_fieldNames.indexOf(n));
+    QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_fieldNames.size()));
+    for (const QVector<QVariant> &r : read) {
+        const int at = noCol < 0 ? -1 : slot.value(r[noCol].toLongLong(), -1);
+        if (at < 0)
+            continue;
+        for (int c = 0; c < r.size(); ++c)
+            if (to[c] >= 0)
+                rows[at][to[c]] = r[c];
+    }
+    return rows;
 }
 
 QVariant MemberListModel::value(int row, const QString &field) const
@@ -244,7 +261,7 @@ QVariant MemberListModel::value(int row, const QString &field) const
 }
 
 int MemberListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
-int MemberListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_record.count(); }
+int MemberListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fieldNames.size()); }
 
 QVariant MemberListModel::data(const QModelIndex &idx, int role) const
 {

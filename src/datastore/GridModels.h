@@ -65,15 +65,19 @@ public:
 
 private:
     const QVector<QVariant> *rowValues(int row) const;
+    QVector<QVector<QVariant>> readPage(int page) const;
 
     Database &m_db;
     const Schema::Table *m_table;
     QSqlRecord m_record;
+    QStringList m_fieldNames; // the record's names, compared with a page's columns
     QList<const Schema::Field *> m_columnFields;
     QString m_order;
     QVector<qint64> m_keys;                              // No of each row, in order
     mutable QHash<qint64, int> m_rowOfKey;               // built on first look-up
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
+    mutable int m_lastPage = -1;
+    mutable const QVector<QVector<QVariant>> *m_lastRows = nullptr; // into m_pages
 };
 
 // One member's history in one detail table, newest first, following the current member. The

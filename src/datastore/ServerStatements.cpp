@@ -83,23 +83,60 @@ QByteArray parameterText(const QVariant &v)
     }
 }
 
+// A whole amount ("12000", "-500"), the usual number in these tables, without the general
+// parser; false for anything else (fractions, exponents, more digits than a double holds exactly).
+bool wholeNumber(const char *text, int length, double *out)
+{
+    const bool negative = text[0] == '-';
+    const int digits = length - (negative ? 1 : 0);
+    if (digits < 1 || digits > 15)
+        return false;
+    qint64 value = 0;
+    for (int i = negative ? 1 : 0; i < length; ++i) {
+        const unsigned digit = unsigned(text[i] - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    *out = negative ? -double(value) : double(value);
+    return true;
+}
+
+// An integer column's text as the server writes it (digits, perhaps a minus), read without
+// strtoll's locale and base handling; the list's keys come by the thousand.
+qint64 integerText(const char *text)
+{
+    const bool negative = *text == '-';
+    quint64 value = 0;
+    for (const char *p = negative ? text + 1 : text; *p; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (digit > 9)
+            return std::strtoll(text, nullptr, 10);
+        value = value * 10 + digit;
+    }
+    return negative ? qint64(0 - value) : qint64(value);
+}
+
 // A cell of a text-format result as the value of its column's type.
 QVariant cellValue(const PGresult *res, int row, int column, Oid type)
 {
-    if (PQgetisnull(res, row, column))
-        return {};
     const char *text = PQgetvalue(res, row, column);
+    // libpq gives "" for NULL: only an empty text needs the second look.
+    if (!*text && PQgetisnull(res, row, column))
+        return {};
     const int length = PQgetlength(res, row, column);
     switch (type) {
     case 20: // int8
     case 21: // int2
     case 23: // int4
     case 26: // oid
-        return qint64(std::strtoll(text, nullptr, 10)); // libpq's values end in NUL
+        return integerText(text); // libpq's values end in NUL
     case 700:  // float4
     case 701:  // float8
-    case 1700: // numeric
-        return QByteArray::fromRawData(text, length).toDouble();
+    case 1700: { // numeric
+        double value;
+        return wholeNumber(text, length, &value) ? value : QByteArray::fromRawData(text, length).toDouble();
+    }
     case 16: // bool
         return text[0] == 't';
     case 17: { // bytea
@@ -414,9 +451,10 @@ bool ServerStatements::readRows(const QString &text, const QVariantList &params,
     rows.reserve(rows.size() + count);
     for (int r = 0; r < count; ++r) {
         QVector<QVariant> row(columns);
+        QVariant *cells = row.data();
         for (int c = 0; c < columns; ++c)
-            row[c] = cellValue(res, r, c, types[size_t(c)]);
-        rows << row;
+            cells[c] = cellValue(res, r, c, types[size_t(c)]);
+        rows << std::move(row);
     }
     PQclear(res);
     return true;
@@ -430,7 +468,7 @@ bool ServerStatements::integers(const QString &text, QVector<qint64> &out, QSqlE
     const int count = PQntuples(res);
     out.reserve(out.size() + count);
     for (int r = 0; r < count; ++r)
-        out << (PQgetisnull(res, r, 0) ? 0 : std::strtoll(PQgetvalue(res, r, 0), nullptr, 10));
+        out << integerText(PQgetvalue(res, r, 0)); // NULL is "", read as 0
     PQclear(res);
     return true;
 }

@@ -222,6 +222,8 @@ private slots:
     void anotherDesksLockEndsInBusy();
     void serverGoneIsOfflineUntilItIsBack();
     void serverRunsEachStatementPreparedOnce();
+    void straightReadsKeepNumbers_data();
+    void straightReadsKeepNumbers();
     void gridAmountsShowThousands_data();
     void gridAmountsShowThousands();
     void preparedReadsFollowTableChanges();
@@ -463,8 +465,13 @@ void TestDatastore::memberListFindsRowsAcrossPages()
         db.insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("%1").arg(i, 5, 10, QChar('0'))},
                                              {QStringLiteral("Name"), QStringLiteral("회원%1").arg(1000 - i)},
                                              {QStringLiteral("OutPay"), i * 1000}});
+    // A changed row moves to the end of a server's table; the page still shows entry order.
+    QVERIFY(db.exec(QStringLiteral("UPDATE Gomast SET Memo = 'x' WHERE Gono = '00003'")));
     MemberListModel list(db);
     QCOMPARE(list.rowCount(), 150);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(list.value(i, QStringLiteral("Gono")).toString(), QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0')));
+    QCOMPARE(list.value(2, QStringLiteral("Memo")).toString(), QStringLiteral("x"));
     QCOMPARE(list.rowOfGono(QStringLiteral("00120")), 119);
     QCOMPARE(list.value(119, QStringLiteral("Gono")).toString(), QStringLiteral("00120"));
     QCOMPARE(list.data(list.index(119, list.column(QStringLiteral("OutPay")))).toString(), QStringLiteral("120,000"));
@@ -983,6 +990,44 @@ void TestDatastore::serverRunsEachStatementPreparedOnce()
     QCOMPARE(grid.rowCount(), 2 * int(names.size()) - 2);
     QCOMPARE(grid.value(grid.rowCount() - 1, QStringLiteral("No")).toInt(), 2 * int(names.size()));
     QCOMPARE(grid.value(0, QStringLiteral("No")).toInt(), 3);
+}
+
+void TestDatastore::straightReadsKeepNumbers_data()
+{
+    QTest::addColumn<QVariant>("amount");
+    QTest::addColumn<QVariant>("count");
+    QTest::newRow("whole") << QVariant(12000.0) << QVariant(qint64(3));
+    QTest::newRow("negative") << QVariant(-500.0) << QVariant(qint64(-7));
+    QTest::newRow("zero") << QVariant(0.0) << QVariant(qint64(0));
+    QTest::newRow("fraction") << QVariant(0.25) << QVariant(qint64(2147483647));
+    QTest::newRow("negative fraction") << QVariant(-1234.5) << QVariant(qint64(-2147483647));
+    QTest::newRow("15 digits") << QVariant(999999999999999.0) << QVariant(qint64(9000000000LL));
+    QTest::newRow("16 digits") << QVariant(1234567890123456.0) << QVariant(qint64(-9000000000LL));
+    QTest::newRow("exponent") << QVariant(1e21) << QVariant(qint64(1));
+    QTest::newRow("tiny") << QVariant(-1e-5) << QVariant(qint64(1));
+    QTest::newRow("null") << QVariant() << QVariant();
+}
+
+// The grids' and key lists' straight reads give back the numbers as stored.
+void TestDatastore::straightReadsKeepNumbers()
+{
+    QFETCH(QVariant, amount);
+    QFETCH(QVariant, count);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 no = db.insert(QStringLiteral("Inout3"), {{QStringLiteral("Gono"), QStringLiteral("00001")},
+                                                           {QStringLiteral("OutPay"), amount}, {QStringLiteral("Cnt"), count}});
+    QVERIFY2(no > 0, qPrintable(db.lastError()));
+    QStringList names;
+    QVector<QVector<QVariant>> rows;
+    QVERIFY(db.readRows(QStringLiteral("SELECT OutPay, Cnt FROM Inout3 WHERE No = ?"), {no}, names, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].isValid(), !amount.isNull());
+    QCOMPARE(rows[0][0].toDouble(), amount.toDouble());
+    QCOMPARE(rows[0][1].isValid(), !count.isNull());
+    QCOMPARE(rows[0][1].toLongLong(), count.toLongLong());
+    // NULL counts as 0 in a key list.
+    QCOMPARE(db.integers(QStringLiteral("SELECT Cnt FROM Inout3")), QVector<qint64>{count.toLongLong()});
 }
 
 void TestDatastore::preparedReadsFollowTableChanges()
