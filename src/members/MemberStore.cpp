@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Paths.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 #include "datastore/schema/Schema.h"
 
 #include <QFile>
@@ -261,9 +262,9 @@ Result deleteVisit(Database &db, qint64 visitNo)
     Transaction tx(db);
     // The visit row, then its member: a second desk deleting the same visit waits and then
     // finds it gone, so the count falls once.
-    if (!tx.ok() || !db.lockRows(QStringLiteral("Visit"), QStringLiteral("No = ?"), {visitNo}))
+    if (!tx.ok())
         return failed(db);
-    QSqlQuery v = db.select(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?"), {visitNo});
+    QSqlQuery v = db.select(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?") + db.dialect().forUpdate(), {visitNo});
     if (!v.isActive())
         return failed(db);
     if (!v.next())

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -219,13 +220,12 @@ bool removeInout(Database &db, qint64 no, QString &error)
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
-        // The row first: a second desk reversing the same row waits, then finds it gone.
-        if (!db.lockRows(QStringLiteral("Inout"), QStringLiteral("No = ?"), {no})) {
-            error = db.lastError();
-            return false;
-        }
+        // The row read and locked first: a second desk reversing the same row waits, then finds
+        // it gone.
         QSqlQuery q = db.select(QStringLiteral("SELECT Gjong, Gono, COALESCE(OutPay,0), COALESCE(MiPay,0), "
-                                               "COALESCE(InPay,0), COALESCE(Point,0) FROM Inout WHERE No = ?"), {no});
+                                               "COALESCE(InPay,0), COALESCE(Point,0) FROM Inout WHERE No = ?")
+                                    + db.dialect().forUpdate(),
+                                {no});
         if (!q.isActive()) {
             error = db.lastError();
             return false;
@@ -264,11 +264,9 @@ bool removeCoupon(Database &db, qint64 no, QString &error)
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
-        if (!db.lockRows(QStringLiteral("Inout3"), QStringLiteral("No = ?"), {no})) {
-            error = db.lastError();
-            return false;
-        }
-        QSqlQuery q = db.select(QStringLiteral("SELECT Gono, COALESCE(OutPay,0), COALESCE(Cnt,0) FROM Inout3 WHERE No = ?"), {no});
+        QSqlQuery q = db.select(QStringLiteral("SELECT Gono, COALESCE(OutPay,0), COALESCE(Cnt,0) FROM Inout3 WHERE No = ?")
+                                    + db.dialect().forUpdate(),
+                                {no});
         if (!q.isActive()) {
             error = db.lastError();
             return false;

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -141,12 +142,11 @@ bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &
     double charged0 = 0, owed0 = 0;
     QString memberGono = gono;
     if (no != 0) {
-        // The row first: another desk changing the same registration waits for this one.
-        if (!db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), {no})) {
-            error = db.lastError();
-            return false;
-        }
-        QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
+        // The row read and locked first: another desk changing the same registration waits for
+        // this one.
+        QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?")
+                                    + db.dialect().forUpdate(),
+                                {no});
         if (!q.isActive() || !q.next()) {
             error = q.isActive() ? SalesText::NoRow : db.lastError();
             return false;
@@ -213,11 +213,9 @@ bool remove(Database &db, qint64 no, QString &error)
         error = db.lastError();
         return false;
     }
-    if (!db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), {no})) {
-        error = db.lastError();
-        return false;
-    }
-    QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?"), {no});
+    QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?")
+                                + db.dialect().forUpdate(),
+                            {no});
     if (!q.isActive()) {
         error = db.lastError();
         return false;

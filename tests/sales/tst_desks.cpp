@@ -155,6 +155,59 @@ private slots:
         QCOMPARE(findings(a).join(QLatin1Char('\n')), QString());
     }
 
+    // Two desks take back the same row at once: the second waits for the first, then finds the
+    // row gone, so the member's totals fall once.
+    void twoReversalsOfOneRowTakeItBackOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("goods sale") << QStringLiteral("goods");
+        QTest::newRow("coupon visit") << QStringLiteral("visit");
+    }
+    void twoReversalsOfOneRowTakeItBackOnce()
+    {
+        QFETCH(QString, kind);
+        TestHome home;
+        Database &a = home.db();
+        const QString gono = couponMember(a, QStringLiteral("0001"), 10);
+        qint64 no = 0;
+        // 1: took the row back, 0: found it gone, -1: failed.
+        std::function<int(Database &)> reverse;
+        if (kind == QLatin1String("goods")) {
+            QString error;
+            QVERIFY2(MemberSales::saveGoods(a, gono, goods(30000, 20000), error, &no), qPrintable(error));
+            reverse = [no](Database &db) {
+                QString error;
+                return MemberSales::removeInout(db, no, error) ? 1 : error.isEmpty() ? 0 : -1;
+            };
+        } else {
+            QVERIFY(CheckIn::run(a, CheckIn::Kind::Coupon, gono).recorded);
+            no = a.scalar(QStringLiteral("SELECT No FROM Visit WHERE Gono = ?"), {gono}).toLongLong();
+            reverse = [no](Database &db) {
+                const MemberStore::Result r = MemberStore::deleteVisit(db, no);
+                return !r.ok ? -1 : r.no >= 0 ? 1 : 0;
+            };
+        }
+        QVERIFY(no > 0);
+        int bResult = -2;
+        std::unique_ptr<OtherDesk> b;
+        {
+            Transaction tx(a);
+            QVERIFY(tx.ok());
+            QCOMPARE(reverse(a), 1);
+            b = std::make_unique<OtherDesk>(home, [&](Database &db) { bResult = reverse(db); });
+            settle();
+            QVERIFY2(!b->done(), "desk B took back a row desk A was taking back");
+            QVERIFY(tx.commit());
+        }
+        QVERIFY2(b->finish(), qPrintable(b->openError()));
+        QCOMPARE(bResult, 0);
+        const Totals t = Totals::of(a, gono);
+        QCOMPARE(t.outPay, 0.0);
+        QCOMPARE(t.miPay, 0.0);
+        QCOMPARE(t.janCount, 10.0);
+        QCOMPARE(findings(a).join(QLatin1Char('\n')), QString());
+    }
+
     // Both desks scan the same member's card at once: one visit, the other desk says "already".
     void twoCheckInsAtOnceRecordOneVisit()
     {
