@@ -2,8 +2,9 @@
 // the same work done directly through the engine's C library (the floor).
 //
 //   corvane-bench generate DIR [--scale S]     write the club into DIR/Data
-//   corvane-bench run DIR [--json] [--only TEXT] [--store sqlite|postgres SERVER]
-//                                               time every operation (or those named with TEXT)
+//   corvane-bench run DIR [--json] [--only TEXT] [--repeat N] [--store sqlite|postgres SERVER]
+//                                               time every operation (or those named with TEXT),
+//                                               each N times its usual count of runs
 //   corvane-bench desks DIR [--store sqlite|postgres SERVER] [--desks 1,2,4,8] [--seconds S]
 //                                               check-ins per second with several desks at once
 //     SERVER: --conninfo FILE [--schema NAME] [--keep]: the server named by a libpq conninfo file;
@@ -98,7 +99,7 @@ bool chooseStore(const QString &dir, const QStringList &args)
     return true;
 }
 
-int run(const QString &dir, bool json, const QString &only)
+int run(const QString &dir, bool json, const QString &only, int repeat)
 {
     Paths::setProgramDir(dir);
     static QuietPrompter quiet;
@@ -131,7 +132,7 @@ int run(const QString &dir, bool json, const QString &only)
             op.prepare(db);
         if (op.floor)
             op.floor(f);
-        for (int i = 0; i < op.repeats; ++i) {
+        for (int i = 0; i < op.repeats * repeat; ++i) {
             if (op.prepare)
                 op.prepare(db);
             ours << timeMs([&] { op.ours(db); });
@@ -198,8 +199,10 @@ int main(int argc, char *argv[])
     if (args.size() >= 3 && args[1] == QLatin1String("run")) {
         if (!chooseStore(args[2], args))
             return 2;
-        // --only TEXT: just the operations whose name holds TEXT (for a profiler run).
-        return run(args[2], args.contains(QStringLiteral("--json")), option(args, QStringLiteral("--only")));
+        // --only TEXT: just the operations whose name holds TEXT; --repeat N: N times the runs
+        // (for a profiler, or steadier medians on a busy machine).
+        return run(args[2], args.contains(QStringLiteral("--json")), option(args, QStringLiteral("--only")),
+                   qMax(1, option(args, QStringLiteral("--repeat"), QStringLiteral("1")).toInt()));
     }
     if (args.size() >= 3 && args[1] == QLatin1String("desks")) {
         if (!chooseStore(args[2], args))
@@ -227,6 +230,6 @@ int main(int argc, char *argv[])
         return tableImportBench(args[2], args.value(3));
     if (args.size() >= 2 && args[1] == QLatin1String("durability"))
         return durabilityBench(args.size() >= 3 ? args[2] : QString());
-    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] [--store sqlite|postgres --conninfo FILE [--schema S] [--keep]] | desks DIR [--store …] [--desks 1,2,4,8] [--seconds S] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT] | tableimport DIR [FILES]\n");
+    std::fprintf(stderr, "usage: corvane-bench generate DIR [--scale S] | run DIR [--json] [--only TEXT] [--repeat N] [--store sqlite|postgres --conninfo FILE [--schema S] [--keep]] | desks DIR [--store …] [--desks 1,2,4,8] [--seconds S] | key [--scale S] | durability [FILE] | archive DIR | handoff DIR | sendrun [COUNT] | tableimport DIR [FILES]\n");
     return 2;
 }
