@@ -114,7 +114,7 @@ QList<Operation> operations(int members, bool postgres)
                          f.rows("SELECT * FROM Gomast ORDER BY No LIMIT 40");
                          historyFloor(f, gonoOf(1));
                      },
-                     5, {},
+                     25, {}, // a few milliseconds: more runs for a steady median
                      [listed, members](Database &, Floor &) {
                          return *listed == members ? QString() : QStringLiteral("the list shows %1 of %2 members").arg(*listed).arg(members);
                      }};
@@ -180,7 +180,7 @@ QList<Operation> operations(int members, bool postgres)
                          f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
                                 {MemberSearch::containsPattern(namePart)});
                      },
-                     5, {},
+                     25, {},
                      [namePart, found](Database &, Floor &f) {
                          const int n = f.rows(MemberSearch::searchSql(MemberSearch::Name).toUtf8().constData(),
                                               {MemberSearch::containsPattern(namePart)});
