@@ -226,7 +226,7 @@ QString CashAccounts::nextCode() const
 
 qint64 CashAccounts::save(const CashAccount &a)
 {
-    const QVariantMap values{{QStringLiteral("GaejungCode"), a.code},
+    QVariantMap values{{QStringLiteral("GaejungCode"), a.code},
                              {QStringLiteral("GaejungName"), a.name},
                              {QStringLiteral("InorOut"), a.kind}};
     Transaction tx(m_db);
@@ -235,9 +235,18 @@ qint64 CashAccounts::save(const CashAccount &a)
         return -1;
     }
     qint64 no = a.no;
-    if (no == 0)
+    if (no == 0) {
+        // The code is taken inside the transaction, one desk at a time: another desk may have
+        // added the code offered here while this dialog was open.
+        if (!m_db.lockKey(QStringLiteral("code:GAEJUNG"))) {
+            m_error = m_db.lastError();
+            return -1;
+        }
+        if (a.code.isEmpty()
+            || m_db.scalar(QStringLiteral("SELECT count(*) FROM GAEJUNG WHERE GaejungCode = ?"), {a.code}).toInt() > 0)
+            values.insert(QStringLiteral("GaejungCode"), nextCode());
         no = m_db.insert(QStringLiteral("GAEJUNG"), values);
-    else if (!m_db.update(QStringLiteral("GAEJUNG"), values, QStringLiteral("No = ?"), {no}))
+    } else if (!m_db.update(QStringLiteral("GAEJUNG"), values, QStringLiteral("No = ?"), {no}))
         no = -1;
     if (no < 0 || !tx.commit()) {
         m_error = m_db.lastError();

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 
 #include <QSqlRecord>
+#include <QThread>
 
 using namespace CashFixture;
 
@@ -32,6 +33,7 @@ private slots:
     void currentWeek_data();
     void currentWeek();
     void accountCodes();
+    void twoAccountAddsGetTwoCodes();
     void lockedFileWritesNothing_data();
     void lockedFileWritesNothing();
     void entryRefused_data();
@@ -254,6 +256,39 @@ void TstCashBook::accountCodes()
     QCOMPARE(accounts.list().size(), 1);
     // Entries keep their copied code and name.
     QCOMPARE(CashBook(home.db()).entry(e).name, QStringLiteral("전기료"));
+}
+
+// Two desks add a category at once, both offered "0001" when their dialogs opened: the second
+// save waits for the first and takes the next code.
+void TstCashBook::twoAccountAddsGetTwoCodes()
+{
+    TestHome home;
+    CashAccounts a(home.db());
+    const QString offered = a.nextCode();
+    qint64 bNo = 0;
+    QString bError;
+    std::unique_ptr<QThread> b;
+    {
+        Transaction tx(home.db());
+        QVERIFY(tx.ok());
+        QVERIFY(a.save({0, offered, QStringLiteral("회비"), QStringLiteral("수입")}) > 0);
+        b.reset(QThread::create([&] {
+            const std::unique_ptr<Database> db = home.secondDesk();
+            CashAccounts other(*db);
+            bNo = other.save({0, other.nextCode(), QStringLiteral("전기료"), QStringLiteral("지출")});
+            bError = other.lastError();
+        }));
+        b->start();
+        QThread::msleep(400); // far below the 5 s wait for a lock
+        QVERIFY(!b->isFinished());
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(b->wait(30000));
+    QVERIFY2(bNo > 0, qPrintable(bError));
+    QStringList codes;
+    for (const CashAccount &c : a.list())
+        codes << c.code + c.name;
+    QCOMPARE(codes, (QStringList{QStringLiteral("0001회비"), QStringLiteral("0002전기료")}));
 }
 
 // Another desk holds the file and lets go just as the wait ends: the command must report the
