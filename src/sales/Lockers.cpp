@@ -259,7 +259,16 @@ QString assign(Database &db, const Locker &edited)
     Transaction tx(db);
     Locker l = edited;
     l.status = true;
-    bool ok = tx.ok() && lockMemberAndLocker(db, l.gono, l.no) && saveLocker(db, l);
+    if (!tx.ok() || !lockMemberAndLocker(db, l.gono, l.no))
+        return finish(db, tx, false);
+    // Read again under the lock: another desk may have rented this locker, or given the member
+    // another, while the dialog was open; its rental is not written over.
+    const Opening now = open(db, l.racaNo, l.gono);
+    if (!now.refusal.isEmpty())
+        return now.refusal;
+    if (!now.open || now.rented || now.locker.no != l.no)
+        return LockerChangedRefusal;
+    bool ok = saveLocker(db, l);
     if (ok) {
         if (const qint64 row = memberRow(db, l.gono))
             ok = setMemberLocker(db, row, QString::number(l.racaNo));

@@ -65,6 +65,8 @@ inline const QString DeleteNumberRefusal =
     QStringLiteral("선택한 회원의 라카번호는 삭제할 수 없습니다.\r\r라카정보에서 회수하세요.");
 inline const QString NoMemberRefusal = QStringLiteral("라카를 부여할 회원을 먼저 선택하세요.");
 inline const QString SecondLockerRefusal = QStringLiteral("이미 다른 라카를 사용중인 회원입니다.");
+inline const QString LockerChangedRefusal =
+    QStringLiteral("다른 창구에서 이 라카를 먼저 부여했거나 라카 정보가 바뀌었습니다.\r\r라카 현황을 다시 열어 확인하세요.");
 inline const QString InitialiseQuestion = QStringLiteral("락커의 모든 자료가 삭제됩니다.\r\r삭제 할까요?");
 inline const QString MemberGoneQuestion = QStringLiteral("고객을 찾을 수 없습니다.\r\n라카를 회수할까요?");
 

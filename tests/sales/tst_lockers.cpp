@@ -122,6 +122,42 @@ private slots:
         QCOMPARE(o.refusal, QString("이미 다른 라카를 사용중인 회원입니다."));
     }
 
+    // Two desks opened the board before either wrote: the second "부여" is refused, and the first
+    // rental stays as it was written.
+    void secondDeskAssignRefused_data()
+    {
+        QTest::addColumn<int>("secondLocker");
+        QTest::addColumn<QString>("secondMember");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("same locker, another member") << 541 << "00002" << Lockers::LockerChangedRefusal;
+        QTest::newRow("same member, another locker") << 542 << "00001" << Lockers::SecondLockerRefusal;
+    }
+    void secondDeskAssignRefused()
+    {
+        QFETCH(int, secondLocker);
+        QFETCH(QString, secondMember);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Database &db = home.db();
+        Lockers::create(db);
+        addMember(db, "00001", "홍길동");
+        addMember(db, "00002", "김철수");
+        const Lockers::Opening first = Lockers::open(db, 541, "00001");
+        const Lockers::Opening second = Lockers::open(db, secondLocker, secondMember);
+        QVERIFY(first.open && !first.rented && second.open && !second.rented);
+        Lockers::Locker a = first.locker, b = second.locker;
+        a.pay = 30000;
+        b.pay = 50000;
+        QCOMPARE(Lockers::assign(db, a), QString());
+        QCOMPARE(Lockers::assign(db, b), refusal);
+        QCOMPARE(Lockers::find(db, 541)->gono, QString("00001"));
+        QCOMPARE(Lockers::find(db, 541)->pay, 30000.0);
+        QVERIFY(!Lockers::find(db, 542)->status);
+        QCOMPARE(racaNoOf(db, "00001"), QString("541"));
+        QCOMPARE(racaNoOf(db, "00002"), QString());
+        QCOMPARE(historyRows(db), 1);
+    }
+
     void takeBack_data()
     {
         QTest::addColumn<double>("deposit");
