@@ -118,6 +118,12 @@ void ReportModel::fetchMore(const QModelIndex &parent)
     endInsertRows();
 }
 
+void ReportModel::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
 int ReportModel::column(const QString &name) const
 {
     for (int i = 0; i < m_fields.size(); ++i)

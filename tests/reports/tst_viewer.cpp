@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "handoff/Recipients.h"
+#include "reports/DailyRevenue.h"
 #include "reports/ReportModel.h"
 #include "reports/ReportState.h"
 #include "reports/ui/ReportLauncher.h"
@@ -42,6 +43,7 @@ private slots:
     void programReportWithoutProgramsRunsNothing();
     void hiddenColumnStaysHiddenAfterReopening();
     void ctrlEnterOpensTheMemberAndKeepsTheRow();
+    void dayTableOfAnotherDeskNeverShows();
 };
 
 namespace {
@@ -382,5 +384,37 @@ void TstViewer::ctrlEnterOpensTheMemberAndKeepsTheRow()
     QCOMPARE(v.model()->data(v.grid()->currentIndex()).toString(), QStringLiteral("고친이름")); // ran again
 }
 
+// Report 601's day table is one for every desk: what this viewer shows, to its last row and after
+// a rerun, is its own period, even when another desk has built the table for another since.
+void TstViewer::dayTableOfAnotherDeskNeverShows()
+{
+    TestHome home;
+    Database &db = home.db();
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 120; ++i)
+            QVERIFY(db.insert("Inout2", {{"GDate", QDate(2015, 1, 1).addDays(i).toString(Qt::ISODate)}, {"OutPay", 1000}}) > 0);
+        QVERIFY(tx.commit());
+    }
+    ReportState state;
+    state.reset(601);
+    state.periodStart = QStringLiteral("2015-01-01");
+    state.periodEnd = QStringLiteral("2015-02-28"); // 59 days: more than the first screenful
+    TFrmAnalyze viewer(db, state);
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(viewer.runReport()); // the second time as after a change of sort or conditions
+        {
+            const std::unique_ptr<Database> other = home.secondDesk();
+            QCOMPARE(DailyRevenue::build(*other, QStringLiteral("2015-03-01"), QStringLiteral("2015-04-30")), QString());
+        }
+        viewer.model()->fetchAll();
+        const QStringList days = column(viewer, QStringLiteral("Gdate"));
+        QCOMPARE(days.size(), 59);
+        QCOMPARE(days.first(), QStringLiteral("2015-01-01"));
+        QCOMPARE(days.last(), QStringLiteral("2015-02-28"));
+    }
+}
+
 QTEST_MAIN(TstViewer)
 #include "tst_viewer.moc"
+

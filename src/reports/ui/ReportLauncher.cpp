@@ -5,9 +5,7 @@
 #include "TFrmProgramSelect.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
-#include "core/Prompter.h"
 #include "datastore/Database.h"
-#include "reports/DailyRevenue.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportState.h"
 
@@ -37,22 +35,8 @@ void open(QWidget *parent, int number, int days)
     }
     TFrmAnalyze viewer(db, state, parent);
     viewer.setWindowTitle(ReportCatalogue::caption(*def, state.days, state.programName));
-    if (number == 601) {
-        // The first rows are read before the build commits: another desk's build of the shared
-        // work table waits until then.
-        bool shown = false;
-        const QString error = DailyRevenue::build(db, state.periodStart, state.periodEnd, [&] {
-            shown = viewer.runReport();
-            return shown ? QString() : QStringLiteral(" ");
-        });
-        if (!shown || !error.isEmpty()) {
-            if (!error.trimmed().isEmpty())
-                Prompter::current().error(error);
-            return;
-        }
-    } else if (!viewer.runReport()) {
+    if (!viewer.runReport()) // 601 builds its day table there
         return;
-    }
     viewer.exec();
 }
 

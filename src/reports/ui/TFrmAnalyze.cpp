@@ -8,6 +8,7 @@
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/ui/GridColumns.h"
+#include "reports/DailyRevenue.h"
 #include "reports/GridPrint.h"
 #include "tableexport/GridTable.h"
 #include "reports/ReportMailing.h"
@@ -164,7 +165,24 @@ bool TFrmAnalyze::runReport()
     const QModelIndex was = DBGrid->currentIndex();
     if (m_model->report())
         saveLayout(); // the user's changes so far survive the rerun
-    const QString error = m_model->run(m_db, *def, ReportQuery::report(m_state, Clock::today()));
+    QString error;
+    if (def->number == 601) {
+        // The day table is one for every desk: built and read to its last row under its lock,
+        // each time the report runs, so another desk's build never shows here.
+        QString readError;
+        error = DailyRevenue::build(m_db, m_state.periodStart, m_state.periodEnd, [&] {
+            readError = m_model->run(m_db, *def, ReportQuery::report(m_state, Clock::today()));
+            if (readError.isEmpty())
+                m_model->fetchAll();
+            return readError;
+        });
+        if (!readError.isEmpty())
+            error = readError;
+        if (!error.isEmpty())
+            m_model->clearReport();
+    } else {
+        error = m_model->run(m_db, *def, ReportQuery::report(m_state, Clock::today()));
+    }
     if (!error.isEmpty()) {
         Prompter::current().error(error);
         return false;
