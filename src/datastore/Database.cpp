@@ -426,7 +426,7 @@ void Database::noteFailure(Failure failure, const QString &engineText)
 {
     m_failure = failure;
     m_engineText = engineText;
-    m_lastError = DataText::headline(failure) + QStringLiteral("\r\r(") + engineText + QLatin1Char(')');
+    m_lastError = DataText::headline(failure, isPostgres()) + QStringLiteral("\r\r(") + engineText + QLatin1Char(')');
 }
 
 bool Database::inAutocommit() const
@@ -951,13 +951,13 @@ bool Transaction::commit()
     return m_db.commit();
 }
 
-QString DataText::headline(Database::Failure failure)
+QString DataText::headline(Database::Failure failure, bool server)
 {
     switch (failure) {
     case Database::Failure::Busy: return Busy;
-    case Database::Failure::DiskFull: return DiskFull;
-    case Database::Failure::ReadOnly: return ReadOnly;
-    case Database::Failure::Damaged: return Damaged;
+    case Database::Failure::DiskFull: return server ? DiskFullServer : DiskFull;
+    case Database::Failure::ReadOnly: return server ? ReadOnlyServer : ReadOnly;
+    case Database::Failure::Damaged: return server ? DamagedServer : Damaged;
     case Database::Failure::Offline: return Offline;
     default: return Failed;
     }

@@ -176,7 +176,10 @@ inline const QString Failed = QStringLiteral("자료를 저장하지 못했습�
 inline const QString DiskFull = QStringLiteral("디스크에 빈 공간이 없어 자료를 저장하지 못했습니다.\r\r필요 없는 파일을 지워 공간을 만든 뒤 다시 하세요.");
 inline const QString ReadOnly = QStringLiteral("데이터 파일이 읽기 전용이라 자료를 저장할 수 없습니다.\r\r데이터 파일과 폴더의 읽기 전용 설정(쓰기 권한)을 풀고 다시 하세요.");
 inline const QString Damaged = QStringLiteral("데이터 파일이 손상되었습니다.\r\r더 이상 쓰지 말고 백업 파일로 복원하세요.");
+inline const QString DiskFullServer = QStringLiteral("데이터 서버의 디스크에 빈 공간이 없어 자료를 저장하지 못했습니다.\r\r서버 관리자에게 알려 공간을 만든 뒤 다시 하세요.");
+inline const QString ReadOnlyServer = QStringLiteral("데이터 서버가 읽기 전용이라 자료를 저장할 수 없습니다.\r\r쓰기가 되는 서버에 연결하도록 Corvane.ini [DataStore]를 고친 뒤 다시 시작하세요.");
+inline const QString DamagedServer = QStringLiteral("데이터 서버의 자료가 손상되었습니다.\r\r더 이상 쓰지 말고 서버 관리자에게 알리세요.");
 inline const QString Offline = QStringLiteral("데이터 서버에 연결할 수 없어 자료를 저장하지 못했습니다.\r\r네트워크와 서버가 켜져 있는지 확인한 뒤 다시 하세요.");
-// The headline of a failure, as the user reads it.
-QString headline(Database::Failure failure);
+// The headline of a failure, as the user reads it; a server store has no data file to speak of.
+QString headline(Database::Failure failure, bool server = false);
 } // namespace DataText

@@ -1072,6 +1072,7 @@ void TestDatastore::serverFailuresNameTheirCause()
     QVERIFY(tx.ok());
     QVERIFY(!db.exec(statement));
     QCOMPARE(int(db.lastFailure()), failure);
+    QVERIFY2(!db.lastError().contains(QStringLiteral("데이터 파일")), qPrintable(db.lastError())); // there is none
     QVERIFY(!tx.commit());
 
     // A server that takes no writes already stops the start, naming itself.
