@@ -240,7 +240,7 @@ QVector<QVector<QVariant>> MemberListModel::readPage(int page) const
         slot.insert(m_keys[first + i], i);
     QList<int> to;
     for (const QString &n : names)
-        to << int(m_fieldNames.indexOf(n));
+        to << m_record.indexOf(n); // as a file may spell them
     QVector<QVector<QVariant>> rows(count, QVector<QVariant>(m_fieldNames.size()));
     for (const QVector<QVariant> &r : read) {
         const int at = noCol < 0 ? -1 : slot.value(r[noCol].toLongLong(), -1);
