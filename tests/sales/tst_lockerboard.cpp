@@ -160,6 +160,31 @@ private slots:
         QVERIFY(p.shown.isEmpty());
     }
 
+    // Another desk rented the locker while this dialog was open: "부여" says so, writes nothing
+    // over the other rental, and closes so that the board is read again.
+    void dialogClosesWhenAnotherDeskRentedFirst()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        for (const char *gono : {"00001", "00002"})
+            QVERIFY(home.db().insert("Gomast", {{"Gono", gono}, {"Name", "홍길동"}, {"StartDate", "2015-06-01"},
+                                                {"EndDate", "2015-06-30"}}) > 0);
+        const Lockers::Opening mine = Lockers::open(home.db(), 3, "00001");
+        TFrmRaca give(mine.locker, mine.rented);
+        give.show();
+        Lockers::Locker theirs = Lockers::open(home.db(), 3, "00002").locker;
+        theirs.pay = 20000;
+        QCOMPARE(Lockers::assign(home.db(), theirs), QString());
+        QTest::keyClick(give.leftButton(), Qt::Key_Space);
+        QCOMPARE(p.shown, QStringList{Lockers::LockerChangedRefusal});
+        QVERIFY(!give.isVisible());
+        QVERIFY(give.changed());
+        QCOMPARE(Lockers::find(home.db(), 3)->gono, QString("00002"));
+        QCOMPARE(Lockers::find(home.db(), 3)->pay, 20000.0);
+        QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast WHERE Gono = '00001'").toString(), QString());
+    }
+
     // Typed fees the desk cannot mean: the dialog shows why and the locker stays free.
     void dialogRefusesFees_data()
     {

@@ -116,6 +116,14 @@ void TFrmRaca::btnLeftClick()
         return;
     if (!m_rented) {
         const QString error = Lockers::assign(db, l);
+        if (error == Lockers::LockerChangedRefusal || error == Lockers::SecondLockerRefusal) {
+            // Another desk got there first: what this dialog shows is stale, so it closes and
+            // the board is read again.
+            Prompter::current().error(error);
+            m_changed = true;
+            reject();
+            return;
+        }
         m_changed = error.isEmpty();
         finish(error);
         return;
