@@ -227,8 +227,8 @@ QString CashAccounts::nextCode() const
 qint64 CashAccounts::save(const CashAccount &a)
 {
     QVariantMap values{{QStringLiteral("GaejungCode"), a.code},
-                             {QStringLiteral("GaejungName"), a.name},
-                             {QStringLiteral("InorOut"), a.kind}};
+                       {QStringLiteral("GaejungName"), a.name},
+                       {QStringLiteral("InorOut"), a.kind}};
     Transaction tx(m_db);
     if (!tx.ok()) {
         m_error = m_db.lastError();

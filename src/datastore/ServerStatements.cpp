@@ -83,13 +83,13 @@ QByteArray parameterText(const QVariant &v)
     }
 }
 
-// A whole amount ("12000", "-500"), the usual number in these tables, without the general
-// parser; false for anything else (fractions, exponents, more digits than a double holds exactly).
-bool wholeNumber(const char *text, int length, double *out)
+// Digits with perhaps a minus, as the server writes integers and whole amounts, read without the
+// general parsers (cells come by the thousand); false for anything else or more than 18 digits.
+bool plainInteger(const char *text, int length, qint64 *out)
 {
-    const bool negative = text[0] == '-';
+    const bool negative = length > 0 && text[0] == '-';
     const int digits = length - (negative ? 1 : 0);
-    if (digits < 1 || digits > 15)
+    if (digits < 1 || digits > 18)
         return false;
     qint64 value = 0;
     for (int i = negative ? 1 : 0; i < length; ++i) {
@@ -98,23 +98,24 @@ bool wholeNumber(const char *text, int length, double *out)
             return false;
         value = value * 10 + digit;
     }
-    *out = negative ? -double(value) : double(value);
+    *out = negative ? -value : value;
     return true;
 }
 
-// An integer column's text as the server writes it (digits, perhaps a minus), read without
-// strtoll's locale and base handling; the list's keys come by the thousand.
-qint64 integerText(const char *text)
+// An integer column's text (NULL's "" reads as 0).
+qint64 integerText(const char *text, int length)
 {
-    const bool negative = *text == '-';
-    quint64 value = 0;
-    for (const char *p = negative ? text + 1 : text; *p; ++p) {
-        const unsigned digit = unsigned(*p - '0');
-        if (digit > 9)
-            return std::strtoll(text, nullptr, 10);
-        value = value * 10 + digit;
-    }
-    return negative ? qint64(0 - value) : qint64(value);
+    qint64 value = 0;
+    return length == 0 || plainInteger(text, length, &value) ? value : std::strtoll(text, nullptr, 10);
+}
+
+// An amount: a whole one up to 15 digits (exact in a double) without the general parser.
+double amountText(const char *text, int length)
+{
+    qint64 whole = 0;
+    if (plainInteger(text, length, &whole) && length - (text[0] == '-' ? 1 : 0) <= 15)
+        return double(whole);
+    return QByteArray::fromRawData(text, length).toDouble();
 }
 
 // A cell of a text-format result as the value of its column's type.
@@ -130,13 +131,11 @@ QVariant cellValue(const PGresult *res, int row, int column, Oid type)
     case 21: // int2
     case 23: // int4
     case 26: // oid
-        return integerText(text); // libpq's values end in NUL
+        return integerText(text, length);
     case 700:  // float4
     case 701:  // float8
-    case 1700: { // numeric
-        double value;
-        return wholeNumber(text, length, &value) ? value : QByteArray::fromRawData(text, length).toDouble();
-    }
+    case 1700: // numeric
+        return amountText(text, length);
     case 16: // bool
         return text[0] == 't';
     case 17: { // bytea
@@ -468,7 +467,7 @@ bool ServerStatements::integers(const QString &text, QVector<qint64> &out, QSqlE
     const int count = PQntuples(res);
     out.reserve(out.size() + count);
     for (int r = 0; r < count; ++r)
-        out << integerText(PQgetvalue(res, r, 0)); // NULL is "", read as 0
+        out << integerText(PQgetvalue(res, r, 0), PQgetlength(res, r, 0)); // NULL is "", read as 0
     PQclear(res);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "DailyRevenue.h"
+#include "ReportModel.h"
 
 #include "datastore/Database.h"
 
@@ -106,6 +107,20 @@ QString build(Database &db, const QString &from, const QString &to, const std::f
     if (!tx.commit())
         return db.lastError();
     return {};
+}
+
+QString show(Database &db, ReportModel &model, const ReportDef &def, const BuiltQuery &built, const QString &from,
+             const QString &to)
+{
+    const QString error = build(db, from, to, [&] {
+        const QString readError = model.run(db, def, built);
+        if (readError.isEmpty())
+            model.fetchAll();
+        return readError;
+    });
+    if (!error.isEmpty())
+        model.clearReport();
+    return error;
 }
 
 } // namespace DailyRevenue

@@ -165,24 +165,11 @@ bool TFrmAnalyze::runReport()
     const QModelIndex was = DBGrid->currentIndex();
     if (m_model->report())
         saveLayout(); // the user's changes so far survive the rerun
-    QString error;
-    if (def->number == 601) {
-        // The day table is one for every desk: built and read to its last row under its lock,
-        // each time the report runs, so another desk's build never shows here.
-        QString readError;
-        error = DailyRevenue::build(m_db, m_state.periodStart, m_state.periodEnd, [&] {
-            readError = m_model->run(m_db, *def, ReportQuery::report(m_state, Clock::today()));
-            if (readError.isEmpty())
-                m_model->fetchAll();
-            return readError;
-        });
-        if (!readError.isEmpty())
-            error = readError;
-        if (!error.isEmpty())
-            m_model->clearReport();
-    } else {
-        error = m_model->run(m_db, *def, ReportQuery::report(m_state, Clock::today()));
-    }
+    const BuiltQuery built = ReportQuery::report(m_state, Clock::today());
+    // 601's day table is one for every desk: built and read whole on every run.
+    const QString error = def->number == 601
+        ? DailyRevenue::show(m_db, *m_model, *def, built, m_state.periodStart, m_state.periodEnd)
+        : m_model->run(m_db, *def, built);
     if (!error.isEmpty()) {
         Prompter::current().error(error);
         return false;
