@@ -34,6 +34,7 @@ private slots:
     void init() { Clock::setFixed(QDateTime(QDate(2015, 2, 10), QTime(10, 0))); }
     void cleanup() { Clock::setFixed({}); }
     void periodDialogOffersTheMonthAndCancelRunsNothing();
+    void keyboardAloneRunsAReportAndLeavesIt_data();
     void keyboardAloneRunsAReportAndLeavesIt();
     void refusedConditionWarnsAndChangesNothing();
     void fixedReportIgnoresConditionsAndSort();
@@ -114,14 +115,33 @@ void TstViewer::periodDialogOffersTheMonthAndCancelRunsNothing()
 }
 
 // Enter confirms the period, the grid takes the keys, Esc leaves.
+void TstViewer::keyboardAloneRunsAReportAndLeavesIt_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("104 birthdays") << 104 << QStringLiteral("기간 생일 회원 현황") << QStringLiteral("Name")
+                                   << QStringList{QStringLiteral("생일자")};
+    // 601 builds its day table inside the viewer's run.
+    QTest::newRow("601 day table") << 601 << QStringLiteral("일별 매출 합계") << QStringLiteral("Gdate")
+                                   << QStringList{QStringLiteral("2015-02-03")};
+}
+
 void TstViewer::keyboardAloneRunsAReportAndLeavesIt()
 {
+    QFETCH(int, number);
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QStringList, shown);
     TestHome home;
     ScriptedPrompter prompter;
     home.db().insert(QStringLiteral("Gomast"), {{"Gono", "00001"}, {"Name", QStringLiteral("생일자")}, {"yBirthDay", "2015-02-14"}});
     home.db().insert(QStringLiteral("Gomast"), {{"Gono", "00002"}, {"Name", QStringLiteral("다음달")}, {"yBirthDay", "2015-03-14"}});
-    QString caption, count, period, focus;
-    QStringList names;
+    home.db().insert(QStringLiteral("Inout2"), {{"GDate", "2015-02-03"}, {"OutPay", 5000}});
+    home.db().insert(QStringLiteral("Inout2"), {{"GDate", "2015-03-03"}, {"OutPay", 5000}});
+    QString title, count, period, focus;
+    QStringList values;
     bool closed = false;
     QTimer::singleShot(50, [&] {
         QWidget *dlg = QApplication::activeModalWidget();
@@ -129,23 +149,24 @@ void TstViewer::keyboardAloneRunsAReportAndLeavesIt()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         // The viewer opens after the report ran; on a busy machine that takes a while.
         whenModal<TFrmAnalyze>([&](TFrmAnalyze *v) {
-            caption = v->windowTitle();
+            title = v->windowTitle();
             count = v->countLabel()->text();
             period = v->periodLabel()->text();
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-            names = column(*v, QStringLiteral("Name"));
+            values = column(*v, field);
             QVERIFY(v->windowState() & Qt::WindowMaximized);
             QTest::keyClick(v->grid(), Qt::Key_Escape);
             closed = !v->isVisible();
         });
     });
-    ReportLauncher::open(nullptr, 104, 0);
-    QCOMPARE(caption, QStringLiteral("기간 생일 회원 현황"));
+    ReportLauncher::open(nullptr, number, 0);
+    QCOMPARE(title, caption);
     QCOMPARE(count, QStringLiteral("자료수: 1"));
     QCOMPARE(period, QStringLiteral("기  간 : 2015-02-01~2015-02-28"));
     QCOMPARE(focus, QStringLiteral("DBGrid"));
-    QCOMPARE(names, QStringList{QStringLiteral("생일자")});
+    QCOMPARE(values, shown);
     QVERIFY(closed);
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 void TstViewer::refusedConditionWarnsAndChangesNothing()
