@@ -449,7 +449,7 @@ void Driver::build()
             Lockers::Locker l = o.locker;
             l.pay = pay;
             l.eDate = DateText::fromDate(Clock::today().addDays(30 + seq % 60));
-            const QString error = Lockers::change(db, l);
+            const QString error = Lockers::change(db, o.locker, l);
             return Outcome::of(error.isEmpty(), error);
         }};
     }};
@@ -464,7 +464,7 @@ void Driver::build()
             const Lockers::Opening o = Lockers::open(db, racaNo, gono);
             if (!o.open)
                 return Outcome::refused(o.refusal.isEmpty() ? QStringLiteral("locker unreadable: ") + db.lastError() : o.refusal);
-            const QString error = Lockers::takeBack(db, o.locker);
+            const QString error = Lockers::takeBack(db, o.locker, o.locker);
             return Outcome::of(error.isEmpty(), error);
         }};
     }};

@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,6 +123,55 @@ bool lockMemberAndLocker(Database &db, const QString &gono, qint64 lockerRow)
 {
     return (gono.trimmed().isEmpty() || db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono}))
         && db.lockRows(QStringLiteral("Raca"), QStringLiteral("No = ?"), {lockerRow});
+}
+
+// The member a rented locker names, read and locked: row 0 when no member has the number.
+struct Holder {
+    bool read = false; // false: the read failed (another desk held it past the wait)
+    qint64 row = 0;
+    QString racaNo;    // the locker number the member's row names
+};
+Holder lockHolder(Database &db, const QString &gono)
+{
+    Holder h;
+    if (gono.trimmed().isEmpty()) {
+        h.read = true;
+        return h;
+    }
+    QSqlQuery q = db.select(QStringLiteral("SELECT No, RacaNo FROM Gomast WHERE Gono = ? ORDER BY No LIMIT 1")
+                                + db.dialect().forUpdate(),
+                            {gono});
+    if (!q.isActive())
+        return h;
+    if (q.next()) {
+        h.row = q.value(0).toLongLong();
+        h.racaNo = q.value(1).toString().trimmed();
+    }
+    h.read = q.lastError().type() == QSqlError::NoError;
+    return h;
+}
+
+// The locker's row read and locked; nullopt with failed set when the read itself failed.
+std::optional<Locker> lockLocker(Database &db, qint64 no, bool &failed)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT ") + Columns_ + QStringLiteral(" FROM Raca WHERE No = ?") + db.dialect().forUpdate(),
+                            {no});
+    failed = !q.isActive();
+    if (!failed && q.next())
+        return fromQuery(q);
+    failed = failed || q.lastError().type() != QSqlError::NoError;
+    return std::nullopt;
+}
+
+// Whether the rental a dialog opened on is still the one stored: another desk may have taken
+// the locker back, rented it to someone else, changed its dates or fees, or given the member
+// another locker since. A renamed member is still the same rental.
+bool stillAsShown(const Locker &shown, const std::optional<Locker> &now, const Holder &holder)
+{
+    if (!now || !now->status || now->racaNo != shown.racaNo || now->gono != shown.gono || now->sDate != shown.sDate
+        || now->eDate != shown.eDate || now->pay != shown.pay || now->prePay != shown.prePay)
+        return false;
+    return holder.row == 0 || holder.racaNo.isEmpty() || holder.racaNo.toInt() == shown.racaNo;
 }
 
 QString finish(Database &db, Transaction &tx, bool ok)
@@ -277,36 +327,64 @@ QString assign(Database &db, const Locker &edited)
     return finish(db, tx, ok);
 }
 
-QString change(Database &db, const Locker &edited)
+// Under the lock: the member and the locker as they are now, against what the dialog showed.
+// Empty when the command may go on; holder tells the member's row.
+QString checkRental(Database &db, const Locker &shown, Holder &holder)
+{
+    holder = lockHolder(db, shown.gono);
+    bool failed = !holder.read;
+    const std::optional<Locker> now = failed ? std::nullopt : lockLocker(db, shown.no, failed);
+    if (failed) {
+        const QString e = db.lastError();
+        return e.isEmpty() ? DataText::Failed : e;
+    }
+    return stillAsShown(shown, now, holder) ? QString() : LockerChangedRefusal;
+}
+
+QString change(Database &db, const Locker &shown, const Locker &edited)
 {
     if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
         return refusal;
     Transaction tx(db);
-    return finish(db, tx, tx.ok() && lockMemberAndLocker(db, edited.gono, edited.no) && saveLocker(db, edited));
+    if (!tx.ok())
+        return finish(db, tx, false);
+    Holder holder;
+    if (const QString refusal = checkRental(db, shown, holder); !refusal.isEmpty())
+        return refusal;
+    Locker l = edited;
+    l.no = shown.no;
+    l.racaNo = shown.racaNo;
+    l.gono = shown.gono;
+    l.status = true;
+    return finish(db, tx, saveLocker(db, l));
 }
 
-QString takeBack(Database &db, const Locker &edited, bool *changed)
+QString takeBack(Database &db, const Locker &shown, const Locker &edited, bool *changed)
 {
     if (changed)
         *changed = false;
     if (const QString refusal = refusalOf(edited); !refusal.isEmpty())
         return refusal;
-    const qint64 seen = memberRowRead(db, edited.gono);
+    const qint64 seen = memberRowRead(db, shown.gono);
     if (seen < 0)
         return db.lastError();
     if (!seen && !Prompter::current().question(Prompter::Kind::Warning, MemberGoneQuestion))
         return {};
     Transaction tx(db);
-    bool ok = tx.ok() && lockMemberAndLocker(db, edited.gono, edited.no);
-    // Read again under the lock: the member may have come or gone while the question was open.
-    const qint64 row = ok ? memberRowRead(db, edited.gono) : 0;
-    ok = ok && row >= 0;
-    if (row > 0) {
-        ok = ok && setMemberLocker(db, row, QString());
+    if (!tx.ok())
+        return finish(db, tx, false);
+    // Read again under the lock: the member may have come or gone while the question was open,
+    // and another desk may have taken the locker back or rented it again since the dialog opened.
+    Holder holder;
+    if (const QString refusal = checkRental(db, shown, holder); !refusal.isEmpty())
+        return refusal;
+    bool ok = true;
+    if (holder.row > 0) {
+        ok = setMemberLocker(db, holder.row, QString());
         if (edited.prePay > 0)
             ok = ok && addHistory(db, QStringLiteral("환불"), edited, 0, -edited.prePay);
     }
-    ok = ok && freeLocker(db, edited);
+    ok = ok && freeLocker(db, shown);
     const QString error = finish(db, tx, ok);
     if (changed)
         *changed = error.isEmpty();

@@ -55,9 +55,12 @@ QString readFees(const QString &fee, const QString &deposit, Locker &locker);
 // The dialog's buttons, on the edited locker row. A negative fee or deposit, or one beyond the
 // money limit, is refused with the message and nothing is written.
 QString assign(Database &db, const Locker &edited);  // "부여"
-QString change(Database &db, const Locker &edited);  // "변경"
+// "변경" and "회수" act on the rental the dialog opened on (shown): when another desk has taken
+// it back, rented it again, changed it or given the member another locker since, they refuse
+// with LockerChangedRefusal and write nothing.
+QString change(Database &db, const Locker &shown, const Locker &edited);
 // "회수": when the member is gone, the question is asked through the Prompter; No changes nothing.
-QString takeBack(Database &db, const Locker &edited, bool *changed = nullptr);
+QString takeBack(Database &db, const Locker &shown, const Locker &edited, bool *changed = nullptr);
 
 // "락커삭제" on the member list: the refusal text, or empty when the number was cleared.
 QString deleteMemberNumber(Database &db, const QString &gono, bool *changed = nullptr);

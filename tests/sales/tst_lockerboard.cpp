@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 QPushButton *button(QWidget *w, const QString &text)
 {
@@ -183,6 +185,81 @@ private slots:
         QCOMPARE(Lockers::find(home.db(), 3)->gono, QString("00002"));
         QCOMPARE(Lockers::find(home.db(), 3)->pay, 20000.0);
         QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast WHERE Gono = '00001'").toString(), QString());
+    }
+
+    // Desk A opened locker 1 rented to X; desk B then took it back, rented it to Y and gave X
+    // locker 2. A's "회수" or "변경" must not free Y's locker, refund X's deposit a second time,
+    // clear X's locker 2 or give X two lockers: it is refused and the dialog closes as changed.
+    void staleRentalIsRefused_data()
+    {
+        QTest::addColumn<bool>("takeBack");
+        QTest::newRow("회수") << true;
+        QTest::newRow("변경") << false;
+    }
+    void staleRentalIsRefused()
+    {
+        QFETCH(bool, takeBack);
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        for (const char *gono : {"0000X", "0000Y"})
+            QVERIFY(home.db().insert("Gomast", {{"Gono", gono}, {"Name", "회원"}, {"StartDate", "2015-06-01"},
+                                                {"EndDate", "2015-06-30"}}) > 0);
+        const std::unique_ptr<Database> deskB = home.secondDesk();
+        QVERIFY(deskB->isOpen());
+        Database &b = *deskB;
+        const auto rent = [&b](int racaNo, const char *gono) {
+            Lockers::Locker l = Lockers::open(b, racaNo, gono).locker;
+            l.pay = 30000;
+            l.prePay = 10000;
+            QCOMPARE(Lockers::assign(b, l), QString());
+        };
+        rent(1, "0000X");
+
+        const Lockers::Opening seen = Lockers::open(home.db(), 1, "0000X");
+        QVERIFY(seen.rented);
+        TFrmRaca dialog(seen.locker, seen.rented);
+        dialog.show();
+
+        const Lockers::Locker xs = *Lockers::find(b, 1);
+        QCOMPARE(Lockers::takeBack(b, xs, xs), QString());
+        rent(1, "0000Y");
+        rent(2, "0000X");
+        const int history = home.db().scalar("SELECT count(*) FROM RacaUsed").toInt();
+
+        QTest::keyClick(takeBack ? dialog.leftButton() : dialog.rightButton(), Qt::Key_Space);
+        QCOMPARE(p.shown, QStringList{Lockers::LockerChangedRefusal});
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.changed());
+        QCOMPARE(Lockers::find(home.db(), 1)->gono, QString("0000Y"));
+        QCOMPARE(Lockers::find(home.db(), 2)->gono, QString("0000X"));
+        QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast WHERE Gono = '0000X'").toString(), QString("2"));
+        QCOMPARE(home.db().scalar("SELECT RacaNo FROM Gomast WHERE Gono = '0000Y'").toString(), QString("1"));
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM RacaUsed").toInt(), history);
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM Raca WHERE Gono = '0000X'").toInt(), 1);
+    }
+
+    // A rental that is still as the dialog showed it is taken back or changed as before, even
+    // when the member was renamed meanwhile.
+    void unchangedRentalGoesThrough()
+    {
+        TestHome home;
+        ScriptedPrompter p;
+        Lockers::create(home.db());
+        QVERIFY(home.db().insert("Gomast", {{"Gono", "00001"}, {"Name", "홍길동"}, {"StartDate", "2015-06-01"},
+                                            {"EndDate", "2015-06-30"}}) > 0);
+        Lockers::Locker l = Lockers::open(home.db(), 4, "00001").locker;
+        l.prePay = 10000;
+        QCOMPARE(Lockers::assign(home.db(), l), QString());
+        const Lockers::Opening seen = Lockers::open(home.db(), 4, "00001");
+        TFrmRaca change(seen.locker, seen.rented);
+        change.show();
+        QVERIFY(home.db().exec("UPDATE Gomast SET Name = '홍길순'"));
+        change.depositEdit()->setText("20,000");
+        QTest::keyClick(change.rightButton(), Qt::Key_Space);
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.shown.join('|')));
+        QVERIFY(change.changed());
+        QCOMPARE(Lockers::find(home.db(), 4)->prePay, 20000.0);
     }
 
     // Typed fees the desk cannot mean: the dialog shows why and the locker stays free.

@@ -173,7 +173,7 @@ private slots:
         addMember(home.db(), "00001", "홍길동");
         const Lockers::Locker l = rent(home.db(), deposit);
         bool changed = false;
-        QCOMPARE(Lockers::takeBack(home.db(), l, &changed), QString());
+        QCOMPARE(Lockers::takeBack(home.db(), l, l, &changed), QString());
         QVERIFY(changed);
         QCOMPARE(racaNoOf(home.db(), "00001"), QString());
         const Lockers::Locker freed = *Lockers::find(home.db(), 541);
@@ -208,7 +208,7 @@ private slots:
         addMember(home.db(), "00001", "홍길동");
         const Lockers::Locker l = rent(home.db(), 10000);
         QVERIFY(home.db().exec("DELETE FROM Gomast"));
-        QCOMPARE(Lockers::takeBack(home.db(), l), QString());
+        QCOMPARE(Lockers::takeBack(home.db(), l, l), QString());
         QCOMPARE(p.last(), QString("고객을 찾을 수 없습니다.\r\n라카를 회수할까요?"));
         QCOMPARE(p.kinds.last(), Prompter::Kind::Warning);
         QCOMPARE(Lockers::find(home.db(), 541)->status, !yes);
@@ -246,7 +246,7 @@ private slots:
                 error = o.refusal;
                 changed = o.open;
             } else {
-                error = button == "takeBack" ? Lockers::takeBack(home.db(), l, &changed)
+                error = button == "takeBack" ? Lockers::takeBack(home.db(), l, l, &changed)
                                              : Lockers::deleteMemberNumber(home.db(), "00001", &changed);
             }
         }
@@ -326,8 +326,8 @@ private slots:
         l.pay = pay;
         l.prePay = prePay;
         const QString error = button == "assign" ? Lockers::assign(home.db(), l)
-                            : button == "change" ? Lockers::change(home.db(), l)
-                                                 : Lockers::takeBack(home.db(), l);
+                            : button == "change" ? Lockers::change(home.db(), stored, l)
+                                                 : Lockers::takeBack(home.db(), stored, l);
         QVERIFY2(error.startsWith(refusal), qPrintable(error));
         QCOMPARE(historyRows(home.db()), history);
         const Lockers::Locker now = *Lockers::find(home.db(), 541);

@@ -108,6 +108,18 @@ void TFrmRaca::finish(const QString &error)
     accept();
 }
 
+// Another desk got there first: what this dialog shows is stale, so it closes and the board is
+// read again.
+bool TFrmRaca::closedAsStale(const QString &error)
+{
+    if (error != Lockers::LockerChangedRefusal && error != Lockers::SecondLockerRefusal)
+        return false;
+    Prompter::current().error(error);
+    m_changed = true;
+    reject();
+    return true;
+}
+
 void TFrmRaca::btnLeftClick()
 {
     Database &db = Database::current();
@@ -116,20 +128,16 @@ void TFrmRaca::btnLeftClick()
         return;
     if (!m_rented) {
         const QString error = Lockers::assign(db, l);
-        if (error == Lockers::LockerChangedRefusal || error == Lockers::SecondLockerRefusal) {
-            // Another desk got there first: what this dialog shows is stale, so it closes and
-            // the board is read again.
-            Prompter::current().error(error);
-            m_changed = true;
-            reject();
+        if (closedAsStale(error))
             return;
-        }
         m_changed = error.isEmpty();
         finish(error);
         return;
     }
     bool changed = false;
-    const QString error = Lockers::takeBack(db, l, &changed);
+    const QString error = Lockers::takeBack(db, m_locker, l, &changed);
+    if (closedAsStale(error))
+        return;
     m_changed = changed;
     if (error.isEmpty() && !changed) {
         reject(); // the member was gone and the locker is kept
@@ -147,7 +155,9 @@ void TFrmRaca::btnRightClick()
     Lockers::Locker l;
     if (!read(l))
         return;
-    const QString error = Lockers::change(Database::current(), l);
+    const QString error = Lockers::change(Database::current(), m_locker, l);
+    if (closedAsStale(error))
+        return;
     m_changed = error.isEmpty();
     finish(error);
 }

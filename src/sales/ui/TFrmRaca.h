@@ -36,6 +36,7 @@ protected:
 
 private:
     void finish(const QString &error);
+    bool closedAsStale(const QString &error); // closes the dialog when another desk changed the locker
     bool read(Lockers::Locker &l); // the edited row, or false after showing why the fees are refused
 
     Lockers::Locker m_locker;
