@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QThread>
+#include <QUuid>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -255,6 +257,15 @@ bool Database::openPostgres()
         path += QStringLiteral(", \"") + extSchema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     if (!run1(QStringLiteral("SET search_path TO ") + path) || !run1(dialect().busyTimeoutSql(m_busyTimeout)))
         return fail(QString());
+    // Every command's key goes in with what it commits, so that a desk whose connection broke at
+    // the COMMIT can ask whether it was saved. Kept a week; only a desk without the right to
+    // create the table goes without (as before: such a failure is then said as not saved).
+    m_commandKeys = value(QStringLiteral("SELECT to_regclass('corvane_commands') IS NOT NULL")).toBool()
+        || run1(QStringLiteral("CREATE TABLE IF NOT EXISTS corvane_commands (key text PRIMARY KEY, at timestamptz NOT NULL DEFAULT now())"));
+    if (m_commandKeys)
+        run1(QStringLiteral("DELETE FROM corvane_commands WHERE at < now() - interval '7 days'"));
+    noteFailure(Failure::None, QString());
+    m_lastError.clear();
     m_statements = std::make_shared<ServerStatements>(m_handle);
     return true;
 }
@@ -347,6 +358,7 @@ void Database::close()
 {
     // Every copy of the connection goes before it is removed.
     m_statements.reset();
+    m_commandKeys = false;
     m_handle = QSqlDatabase();
     if (!QSqlDatabase::contains(m_connection))
         return;
@@ -912,14 +924,59 @@ bool Database::commit()
         m_failed = false;
         return false;
     }
-    // Never sent again: when the connection breaks here, whether the server committed is unknown.
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        noteError(q.lastError());
-        QSqlQuery r(handle());
-        r.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
+    // Never sent again: when the connection breaks here, whether the server committed is not
+    // known until the command's key is looked up on a new connection.
+    const QByteArray key = m_commandKeys ? QUuid::createUuid().toByteArray(QUuid::WithoutBraces) : QByteArray();
+    if (q.exec(key.isEmpty() ? QStringLiteral("COMMIT") : commitWithKey(key)))
+        return true;
+    noteError(q.lastError());
+    if (!key.isEmpty() && m_failure == Failure::Offline)
+        return settleLostCommit(key);
+    QSqlQuery r(handle());
+    r.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+QString Database::commitWithKey(const QByteArray &key)
+{
+    // One message with the COMMIT, so the key costs no round trip; a command that wrote nothing
+    // leaves none. The key is a UUID made here, never outside text.
+    return QStringLiteral("INSERT INTO corvane_commands (key) SELECT '%1' WHERE txid_current_if_assigned() IS NOT NULL; COMMIT")
+        .arg(QString::fromLatin1(key));
+}
+
+bool Database::settleLostCommit(const QByteArray &key)
+{
+    const QString lost = m_engineText;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        reconnectIfLost(*this);
+        PGconn *conn = isOpen() ? pgHandle(handle()) : nullptr;
+        if (conn && PQstatus(conn) == CONNECTION_OK) {
+            // Claiming the key waits for the old transaction to end, so the answer is final:
+            // the key already there means the server committed.
+            QSqlQuery q(handle());
+            if (q.exec(QStringLiteral("INSERT INTO corvane_commands (key) VALUES ('%1') ON CONFLICT (key) DO NOTHING")
+                           .arg(QString::fromLatin1(key)))) {
+                if (q.numRowsAffected() == 0) {
+                    noteFailure(Failure::None, QString());
+                    m_lastError.clear();
+                    return true;
+                }
+                noteFailure(Failure::Offline, lost);
+                m_lastError = DataText::LostNotSaved + QStringLiteral("\r\r(") + lost + QLatin1Char(')');
+                return false;
+            }
+            noteError(q.lastError());
+            if (m_failure != Failure::Offline)
+                break; // the old transaction still holds the key past the wait
+        }
+        QThread::msleep(200);
+    } while (waited.elapsed() < m_busyTimeout);
+    noteFailure(Failure::Offline, lost);
+    m_lastError = DataText::CommitUnknown + QStringLiteral("\r\r(") + lost + QLatin1Char(')');
+    return false;
 }
 
 void Database::rollback()

@@ -127,6 +127,11 @@ private:
     bool inAutocommit() const;
     void noteError(const QSqlError &error);
     void noteFailure(Failure failure, const QString &engineText);
+    // The server's COMMIT that leaves the command's key; after a connection lost at it, whether
+    // the server committed, found out on a new connection (false with the reason when not, or
+    // when it cannot be told).
+    static QString commitWithKey(const QByteArray &key);
+    bool settleLostCommit(const QByteArray &key);
     // A text without parameters that the server should run as a prepared statement.
     bool runPrepared(const QString &translated);
     // The insert or update text made once for its key.
@@ -149,6 +154,7 @@ private:
     QSqlDatabase m_handle;
     int m_depth = 0;
     bool m_failed = false; // an inner guard gave up: the outermost rolls back
+    bool m_commandKeys = false; // the server keeps the commands' keys
 };
 
 // RAII transaction guard. Destroyed without commit(), it rolls back (an inner one makes the
@@ -180,6 +186,9 @@ inline const QString DiskFullServer = QStringLiteral("데이터 서버의 디스
 inline const QString ReadOnlyServer = QStringLiteral("데이터 서버가 읽기 전용이라 자료를 저장할 수 없습니다.\r\r쓰기가 되는 서버에 연결하도록 Corvane.ini [DataStore]를 고친 뒤 다시 시작하세요.");
 inline const QString DamagedServer = QStringLiteral("데이터 서버의 자료가 손상되었습니다.\r\r더 이상 쓰지 말고 서버 관리자에게 알리세요.");
 inline const QString Offline = QStringLiteral("데이터 서버에 연결할 수 없어 자료를 저장하지 못했습니다.\r\r네트워크와 서버가 켜져 있는지 확인한 뒤 다시 하세요.");
+inline const QString LostNotSaved = QStringLiteral("데이터 서버와의 연결이 저장하는 중에 끊겨 자료가 저장되지 않았습니다.\r\r다시 연결되었으니 한 번 더 하세요.");
+inline const QString CommitUnknown = QStringLiteral("데이터 서버와의 연결이 저장하는 중에 끊겨 저장되었는지 아직 알 수 없습니다.\r\r"
+                                                    "서버가 다시 켜지면 방금 한 일이 회원의 내역에 있는지 확인하고, 없을 때만 다시 하세요.");
 // The headline of a failure, as the user reads it; a server store has no data file to speak of.
 QString headline(Database::Failure failure, bool server = false);
 } // namespace DataText
