@@ -5,6 +5,8 @@
 #include "core/Environment.h"
 #include "core/Paths.h"
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
+#include "datastore/RowCheck.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,7 +76,7 @@ QStringList ports()
 
 QStringList printerModels() { return {QStringLiteral("SRP-350"), QStringLiteral("SEEID"), None}; }
 
-QVariantMap open()
+QVariantMap open(QVariantMap *asStored)
 {
     QVariantMap row;
     QSqlQuery q = Database::current().select(QStringLiteral("SELECT * FROM Setup ORDER BY No LIMIT 1"));
@@ -85,12 +87,14 @@ QVariantMap open()
     } else {
         row = defaults();
     }
+    if (asStored)
+        *asStored = row;
     if (row.value(QStringLiteral("BackupPath")).toString().isEmpty())
         row.insert(QStringLiteral("BackupPath"), Paths::defaultBackupDir());
     return row;
 }
 
-QString apply(QVariantMap &row)
+QString apply(QVariantMap &row, const QVariantMap &loaded)
 {
     if (row.value(QStringLiteral("BackupDate")).toString().trimmed().isEmpty())
         row.insert(QStringLiteral("BackupDate"), DateText::fromDate(Clock::today()));
@@ -106,18 +110,43 @@ QString apply(QVariantMap &row)
     if (!tx.ok())
         return db.lastError();
     QVariantMap values = row;
-    const QVariant no = values.take(QStringLiteral("No"));
+    QVariant no = values.take(QStringLiteral("No"));
+    const QVariantMap whole = values;
+    for (auto it = values.begin(); it != values.end();) {
+        if (loaded.contains(it.key()) && RowCheck::sameValue(loaded.value(it.key()), it.value()))
+            it = values.erase(it);
+        else
+            ++it;
+    }
+    if (no.isValid() && !no.isNull()) {
+        const RowCheck::State state = RowCheck::lockAsShown(db, Table, no, {});
+        if (state != RowCheck::State::Same)
+            return RowCheck::refusal(db, state);
+    } else {
+        // The table was empty when the dialog opened; another desk may have made the row since,
+        // and then it takes what was changed here.
+        if (!db.lockKey(QStringLiteral("row:Setup")))
+            return db.lastError();
+        QSqlQuery q = db.select(QStringLiteral("SELECT No FROM Setup ORDER BY No LIMIT 1") + db.dialect().forUpdate());
+        if (!q.isActive())
+            return db.lastError();
+        if (q.next())
+            no = q.value(0);
+        else
+            values = whole;
+        q.finish();
+    }
     bool ok;
     if (no.isValid() && !no.isNull()) {
-        ok = db.update(Table, values, QStringLiteral("No = ?"), {no});
+        ok = values.isEmpty() || db.update(Table, values, QStringLiteral("No = ?"), {no});
     } else {
         const qint64 id = db.insert(Table, values);
         ok = id >= 0;
-        if (ok)
-            row.insert(QStringLiteral("No"), id);
+        no = id;
     }
     if (!ok || !tx.commit())
         return db.lastError();
+    row.insert(QStringLiteral("No"), no);
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "BusinessDetails.h"
 
 #include "datastore/Database.h"
+#include "datastore/Dialect.h"
+#include "datastore/RowCheck.h"
 
 #include <QSqlQuery>
 
@@ -29,19 +31,42 @@ QVariantMap open()
     return row;
 }
 
-QString save(QVariantMap &row)
+QString save(QVariantMap &row, const QVariantMap &loaded)
 {
     QVariantMap values;
     for (const QString &f : fields())
-        values.insert(f, row.value(f).toString());
+        if (loaded.isEmpty() || loaded.value(f).toString() != row.value(f).toString())
+            values.insert(f, row.value(f).toString());
     Database &db = Database::current();
     Transaction tx(db);
     if (!tx.ok())
         return db.lastError();
-    const QVariant no = row.value(QStringLiteral("No"));
+    QVariant no = row.value(QStringLiteral("No"));
     if (no.isValid() && !no.isNull()) {
-        if (!db.update(QStringLiteral("User"), values, QStringLiteral("No = ?"), {no}) || !tx.commit())
+        const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("User"), no, {});
+        if (state != RowCheck::State::Same)
+            return RowCheck::refusal(db, state);
+    } else {
+        // The table was empty when the screen opened; another desk may have made the row since,
+        // and then it takes what was changed here.
+        if (!db.lockKey(QStringLiteral("row:User")))
             return db.lastError();
+        QSqlQuery q = db.select(QStringLiteral("SELECT No FROM \"User\" ORDER BY No LIMIT 1") + db.dialect().forUpdate());
+        if (!q.isActive())
+            return db.lastError();
+        if (q.next()) {
+            no = q.value(0);
+        } else {
+            values.clear();
+            for (const QString &f : fields())
+                values.insert(f, row.value(f).toString());
+        }
+        q.finish();
+    }
+    if (no.isValid() && !no.isNull()) {
+        if ((!values.isEmpty() && !db.update(QStringLiteral("User"), values, QStringLiteral("No = ?"), {no})) || !tx.commit())
+            return db.lastError();
+        row.insert(QStringLiteral("No"), no);
         return {};
     }
     const qint64 id = db.insert(QStringLiteral("User"), values);

@@ -13,6 +13,10 @@ QStringList fields();
 // The stored row, or an empty one (no "No") when the table is empty.
 QVariantMap open();
 // Saves the row (appends it when it has no "No"). Empty on success, else the message.
-QString save(QVariantMap &row);
+// Only the fields that differ from loaded (the row as open() gave it; empty: every field) are
+// written, so what another desk changed in the others stays. A row deleted since it was loaded
+// is refused with RowCheck::ChangedRefusal; a row another desk made while the table was empty
+// gets the changed fields.
+QString save(QVariantMap &row, const QVariantMap &loaded = {});
 
 } // namespace BusinessDetails

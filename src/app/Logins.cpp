@@ -6,6 +6,7 @@
 #include "core/LoginState.h"
 #include "core/Settings.h"
 #include "datastore/Database.h"
+#include "datastore/RowCheck.h"
 
 #include <QSqlQuery>
 
@@ -35,6 +36,21 @@ bool passwordFits(const Row &r, const QString &typed)
     if (r.passwd == LoginMarks::Locked)
         return false;
     return PasswordHash::verify(r.passwd, typed);
+}
+
+// What a screen shows of a login and another desk may change; nothing of another num.
+QVariantMap shownOf(const Row &shown, qint64 num)
+{
+    if (shown.num != num)
+        return {};
+    return {{QStringLiteral("dName"), shown.name}, {QStringLiteral("Passwd"), shown.passwd}, {QStringLiteral("Level"), shown.level}};
+}
+
+// Locks the login and checks it is still as shown; the refusal, empty when it is.
+QString lockAsShown(Database &db, qint64 num, const QVariantMap &shown)
+{
+    const RowCheck::State state = RowCheck::lockAsShown(db, Table, num, shown, QStringLiteral("Num"));
+    return state == RowCheck::State::Same ? QString() : RowCheck::refusal(db, state);
 }
 
 // As the login check finds a row by name.
@@ -159,6 +175,10 @@ QString changePassword(const QString &typedName, const QString &currentPassword,
     Transaction tx(db);
     if (!tx.ok())
         return db.lastError();
+    // The typed password was checked against this one: a password another desk set meanwhile stays.
+    const QString refusal = lockAsShown(db, r.num, {{QStringLiteral("Passwd"), r.passwd}});
+    if (!refusal.isEmpty())
+        return refusal;
     if (!db.update(Table, {{QStringLiteral("Passwd"), hashed}}, QStringLiteral("Num = ?"), {r.num}) || !tx.commit())
         return db.lastError();
     LoginState::set(typedName, r.level);
@@ -206,7 +226,7 @@ Decision mayDelete(const QString &currentLevel, const Row &target)
     return {true};
 }
 
-QString save(Row &edited, const QString &password, const QString &confirmation)
+QString save(Row &edited, const QString &password, const QString &confirmation, const Row &shown)
 {
     Decision d;
     Row stored;
@@ -215,7 +235,7 @@ QString save(Row &edited, const QString &password, const QString &confirmation)
     } else {
         stored = row(edited.num);
         if (stored.num < 0)
-            return DataText::Failed;
+            return RowCheck::ChangedRefusal; // deleted meanwhile: never created again
         d = mayEdit(LoginState::level(), LoginState::userName(), stored);
     }
     if (!d.allowed)
@@ -259,14 +279,20 @@ QString save(Row &edited, const QString &password, const QString &confirmation)
         if (!tx.commit())
             return db.lastError();
         edited.num = num;
-    } else if (!db.update(Table, values, QStringLiteral("Num = ?"), {edited.num}) || !tx.commit()) {
-        return db.lastError();
+    } else {
+        // Every field of the entry is written, so a login another desk changed while the entry
+        // was open (a password set above all) is refused rather than written over.
+        const QString refusal = lockAsShown(db, edited.num, shownOf(shown, edited.num));
+        if (!refusal.isEmpty())
+            return refusal;
+        if (!db.update(Table, values, QStringLiteral("Num = ?"), {edited.num}) || !tx.commit())
+            return db.lastError();
     }
     edited.passwd = values.value(QStringLiteral("Passwd"), stored.passwd).toString();
     return {};
 }
 
-QString remove(qint64 num)
+QString remove(qint64 num, const Row &shown)
 {
     const Row target = row(num);
     if (target.num < 0)
@@ -278,6 +304,9 @@ QString remove(qint64 num)
     Transaction tx(db);
     if (!tx.ok())
         return db.lastError();
+    const QString refusal = lockAsShown(db, num, shownOf(shown, num));
+    if (!refusal.isEmpty())
+        return refusal;
     if (!db.exec(QStringLiteral("DELETE FROM UserList WHERE Num = ?"), {num}) || !tx.commit())
         return db.lastError();
     return {};

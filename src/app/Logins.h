@@ -88,8 +88,12 @@ Decision mayDelete(const QString &currentLevel, const Row &target);
 // ignored); a name already held, the master's above all, is refused. Rights are checked again here against the current login, so
 // a locked name or level stays as stored whatever the entry sent. Returns the message to
 // show, empty on success (row.num then holds the saved row's number).
-QString save(Row &row, const QString &password, const QString &confirmation);
-// Deletes after the rights check; the caller has asked the question. Empty on success.
-QString remove(qint64 num);
+// shown is the login as the entry showed it: a login another desk changed (name, level or
+// password) or deleted since is refused with RowCheck::ChangedRefusal and nothing written. A
+// caller that showed none passes a shown of another num: then only a deleted login is refused.
+QString save(Row &row, const QString &password, const QString &confirmation, const Row &shown = {});
+// Deletes after the rights check; the caller has asked the question. Empty on success. A
+// login no longer as shown (the list's copy; another num: only a deleted one) is refused.
+QString remove(qint64 num, const Row &shown = {});
 
 } // namespace Logins

@@ -7,6 +7,7 @@
 #include "core/Money.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/RowCheck.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -64,6 +65,15 @@ QVariantMap valuesOf(const CashEntry &e)
             {QStringLiteral("Inpay"), e.inpay},
             {QStringLiteral("Outpay"), e.outpay},
             {QStringLiteral("Janpay"), e.janpay}};
+}
+
+// What a screen shows of an entry and a desk may change. Not the balance: any entry dated
+// before it moves that.
+QVariantMap shownOf(const CashEntry &e)
+{
+    QVariantMap v = valuesOf(e);
+    v.remove(QStringLiteral("Janpay"));
+    return v;
 }
 } // namespace
 
@@ -124,25 +134,47 @@ qint64 CashBook::add(const CashEntry &entry)
     return num;
 }
 
-bool CashBook::update(const CashEntry &entry)
+bool CashBook::stillAsShown(qint64 num, const CashEntry &shown)
 {
+    const RowCheck::State state = RowCheck::lockAsShown(m_db, QStringLiteral("Account"), num,
+                                                        shown.num == num ? shownOf(shown) : QVariantMap{}, QStringLiteral("Num"));
+    if (state == RowCheck::State::Same)
+        return true;
+    m_stale = state != RowCheck::State::Failed;
+    m_error = RowCheck::refusal(m_db, state);
+    return false;
+}
+
+bool CashBook::update(const CashEntry &entry, const CashEntry &shown)
+{
+    m_stale = false;
     if (refuse(entry))
         return false;
     CashEntry e = entry;
     e.date = DateText::fromDate(DateText::toDate(e.date));
     e.janpay = 0;
     Transaction tx(m_db);
-    if (!tx.ok() || !lockBook() || !m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
+    if (!tx.ok() || !lockBook())
+        return fail();
+    if (!stillAsShown(e.num, shown))
+        return false;
+    if (!m_db.update(QStringLiteral("Account"), valuesOf(e), QStringLiteral("Num = ?"), {e.num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
 
-bool CashBook::remove(qint64 num)
+bool CashBook::remove(qint64 num, const CashEntry &shown)
 {
+    m_stale = false;
+    m_error.clear();
     if (!Prompter::current().question(Prompter::Kind::Warning, CashText::AskDeleteEntry))
         return false;
     Transaction tx(m_db);
-    if (!tx.ok() || !lockBook() || !m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
+    if (!tx.ok() || !lockBook())
+        return fail();
+    if (!stillAsShown(num, shown))
+        return false;
+    if (!m_db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), {num}) || !recompute())
         return fail();
     return tx.commit() || fail();
 }
@@ -224,8 +256,9 @@ QString CashAccounts::nextCode() const
     return QStringLiteral("%1").arg(last + 1, 4, 10, QLatin1Char('0'));
 }
 
-qint64 CashAccounts::save(const CashAccount &a)
+qint64 CashAccounts::save(const CashAccount &a, const CashAccount &shown)
 {
+    m_stale = false;
     QVariantMap values{{QStringLiteral("GaejungCode"), a.code},
                        {QStringLiteral("GaejungName"), a.name},
                        {QStringLiteral("InorOut"), a.kind}};
@@ -246,8 +279,25 @@ qint64 CashAccounts::save(const CashAccount &a)
             || m_db.scalar(QStringLiteral("SELECT count(*) FROM GAEJUNG WHERE GaejungCode = ?"), {a.code}).toInt() > 0)
             values.insert(QStringLiteral("GaejungCode"), nextCode());
         no = m_db.insert(QStringLiteral("GAEJUNG"), values);
-    } else if (!m_db.update(QStringLiteral("GAEJUNG"), values, QStringLiteral("No = ?"), {no}))
-        no = -1;
+    } else {
+        // The code never changes here; of the rest only what was changed on the screen is
+        // written, onto a row that must still be there.
+        values.remove(QStringLiteral("GaejungCode"));
+        if (shown.no == no) {
+            if (shown.name == a.name)
+                values.remove(QStringLiteral("GaejungName"));
+            if (shown.kind == a.kind)
+                values.remove(QStringLiteral("InorOut"));
+        }
+        const RowCheck::State state = RowCheck::lockAsShown(m_db, QStringLiteral("GAEJUNG"), no, {});
+        if (state != RowCheck::State::Same) {
+            m_stale = state != RowCheck::State::Failed;
+            m_error = RowCheck::refusal(m_db, state);
+            return -1;
+        }
+        if (!values.isEmpty() && !m_db.update(QStringLiteral("GAEJUNG"), values, QStringLiteral("No = ?"), {no}))
+            no = -1;
+    }
     if (no < 0 || !tx.commit()) {
         m_error = m_db.lastError();
         return -1;
@@ -255,12 +305,28 @@ qint64 CashAccounts::save(const CashAccount &a)
     return no;
 }
 
-bool CashAccounts::remove(qint64 no)
+bool CashAccounts::remove(qint64 no, const CashAccount &shown)
 {
+    m_stale = false;
+    m_error.clear();
     if (!Prompter::current().confirm(CashText::AskDeleteAccount))
         return false;
     Transaction tx(m_db);
-    if (!tx.ok() || !m_db.exec(QStringLiteral("DELETE FROM GAEJUNG WHERE No = ?"), {no}) || !tx.commit()) {
+    if (!tx.ok()) {
+        m_error = m_db.lastError();
+        return false;
+    }
+    const QVariantMap asShown = shown.no == no ? QVariantMap{{QStringLiteral("GaejungCode"), shown.code},
+                                                             {QStringLiteral("GaejungName"), shown.name},
+                                                             {QStringLiteral("InorOut"), shown.kind}}
+                                               : QVariantMap{};
+    const RowCheck::State state = RowCheck::lockAsShown(m_db, QStringLiteral("GAEJUNG"), no, asShown);
+    if (state != RowCheck::State::Same) {
+        m_stale = state != RowCheck::State::Failed;
+        m_error = RowCheck::refusal(m_db, state);
+        return false;
+    }
+    if (!m_db.exec(QStringLiteral("DELETE FROM GAEJUNG WHERE No = ?"), {no}) || !tx.commit()) {
         m_error = m_db.lastError();
         return false;
     }

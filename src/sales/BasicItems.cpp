@@ -4,6 +4,7 @@
 #include "CatalogueText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/RowCheck.h"
 #include "datastore/schema/Schema.h"
 
 #include <QSqlQuery>
@@ -115,7 +116,8 @@ qint64 edit(Database &db, List list, qint64 no)
     QSqlQuery q = db.select(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE No=?").arg(i.nameField, i.table), {no});
     if (!q.isActive() || !q.next())
         return -1;
-    QString text = q.value(0).toString();
+    const QVariant shown = q.value(0);
+    QString text = shown.toString();
     q.finish();
     if (!Prompter::current().input(i.editCaption, i.editPrompt, text, nameWidth(i)))
         return -1;
@@ -123,25 +125,44 @@ qint64 edit(Database &db, List list, qint64 no)
     if (!valueOf(list, text, &value))
         return -1;
     Transaction tx(db);
-    if (!tx.ok() || !db.update(i.table, {{i.nameField, value}}, QStringLiteral("No=?"), {no}) || !tx.commit()) {
+    if (!tx.ok()) {
+        Prompter::current().error(db.lastError());
+        return -1;
+    }
+    // The row has one value: another desk's rename while the prompt was open is not written over.
+    const RowCheck::State state = RowCheck::lockAsShown(db, i.table, no, {{i.nameField, shown}});
+    if (state != RowCheck::State::Same) {
+        Prompter::current().error(RowCheck::refusal(db, state));
+        return -1;
+    }
+    if (!db.update(i.table, {{i.nameField, value}}, QStringLiteral("No=?"), {no}) || !tx.commit()) {
         Prompter::current().error(db.lastError());
         return -1;
     }
     return no;
 }
 
-bool remove(Database &db, List list, qint64 no)
+bool remove(Database &db, List list, qint64 no, const QVariantMap &shown)
 {
     const Info &i = info(list);
-    return no >= 0 && exists(db, i, no) && removeAsked(db, i.table, no, i.deleteQuestion);
+    return no >= 0 && exists(db, i, no) && removeAsked(db, i.table, no, i.deleteQuestion, shown);
 }
 
-bool removeAsked(Database &db, const QString &table, qint64 no, const QString &question)
+bool removeAsked(Database &db, const QString &table, qint64 no, const QString &question, const QVariantMap &shown)
 {
     if (!Prompter::current().confirm(question))
         return false;
     Transaction tx(db);
-    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(table), {no}) || !tx.commit()) {
+    if (!tx.ok()) {
+        Prompter::current().error(db.lastError());
+        return false;
+    }
+    const RowCheck::State state = RowCheck::lockAsShown(db, table, no, shown);
+    if (state != RowCheck::State::Same) {
+        Prompter::current().error(RowCheck::refusal(db, state));
+        return false;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE No=?").arg(table), {no}) || !tx.commit()) {
         Prompter::current().error(db.lastError());
         return false;
     }

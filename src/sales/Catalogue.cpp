@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "datastore/Database.h"
 #include "datastore/GridModels.h"
+#include "datastore/RowCheck.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -101,9 +102,38 @@ bool checkValues(Kind kind, QVariantMap &values, QString *error)
     return true;
 }
 
+// The value of field in a row whose names may be spelled in another case (a server's record).
+QVariant fieldOf(const QVariantMap &row, const QString &field, bool *found)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return it.value();
+        }
+    *found = false;
+    return {};
+}
+
+// Drops from values what the dialog showed and the person left as it was.
+void keepChanged(Kind kind, QVariantMap &values, const QVariantMap &shown)
+{
+    QVariantMap before = shown;
+    QString ignored;
+    if (!checkValues(kind, before, &ignored))
+        before = shown; // compared as shown
+    for (auto it = values.begin(); it != values.end();) {
+        bool found = false;
+        const QVariant was = fieldOf(before, it.key(), &found);
+        if (found && RowCheck::sameValue(was, it.value()))
+            it = values.erase(it);
+        else
+            ++it;
+    }
+}
+
 } // namespace
 
-qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *error)
+qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *error, const QVariantMap &shown)
 {
     const Info &i = info(kind);
     values.remove(QStringLiteral("No"));
@@ -138,6 +168,14 @@ qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *err
         }
     } else {
         values.remove(i.codeField); // a code never changes
+        if (!shown.isEmpty())
+            keepChanged(kind, values, shown);
+        // A row another desk deleted meanwhile is not written into thin air.
+        const RowCheck::State state = RowCheck::lockAsShown(db, i.table, no, {});
+        if (state != RowCheck::State::Same) {
+            *error = RowCheck::refusal(db, state);
+            return -1;
+        }
         if (!values.isEmpty() && !db.update(i.table, values, QStringLiteral("No=?"), {no})) {
             *error = db.lastError();
             return -1;
@@ -150,10 +188,10 @@ qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *err
     return no;
 }
 
-bool remove(Database &db, Kind kind, qint64 no)
+bool remove(Database &db, Kind kind, qint64 no, const QVariantMap &shown)
 {
     const Info &i = info(kind);
-    return no >= 0 && !row(db, kind, no).isEmpty() && BasicItems::removeAsked(db, i.table, no, i.deleteQuestion);
+    return no >= 0 && !row(db, kind, no).isEmpty() && BasicItems::removeAsked(db, i.table, no, i.deleteQuestion, shown);
 }
 
 qint64 goodsAtOrAfter(Database &db, const QString &text)

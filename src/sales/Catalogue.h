@@ -36,11 +36,15 @@ QVariantMap row(Database &db, Kind kind, qint64 no);
 // (and Pay 0 unless given), otherwise changes that row. "Pay" may be text as typed and is
 // checked with parsePrice; "ProgramTime" must be a whole number. Returns the row's No, or -1
 // with *error set (a Korean message) and nothing stored.
-qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *error);
+// A change writes only the values that differ from shown (the dialog's values as it opened,
+// compared as stored), so what another desk changed in the other fields stays; empty shown
+// writes them all. A row deleted meanwhile is refused with RowCheck::ChangedRefusal.
+qint64 save(Database &db, Kind kind, qint64 no, QVariantMap values, QString *error, const QVariantMap &shown = {});
 
 // Asks the kind's question; Yes deletes the row. False when nothing was deleted (no row,
-// No, or failure with the store's message shown).
-bool remove(Database &db, Kind kind, qint64 no);
+// No, a row that no longer holds the values of shown (the list's copy; refusal shown), or
+// failure with the store's message shown).
+bool remove(Database &db, Kind kind, qint64 no, const QVariantMap &shown = {});
 
 // The goods search: the row whose name is the nearest at or after text in name order
 // (the last row when every name sorts before it); -1 for an empty list.

@@ -7,6 +7,7 @@
 #include "app/BasicSettings.h"
 #include "core/Environment.h"
 #include "core/Prompter.h"
+#include "datastore/RowCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,7 +169,7 @@ TFrmSetup::TFrmSetup(QWidget *parent) : QDialog(parent)
 
 void TFrmSetup::FormCreate()
 {
-    m_row = BasicSettings::open();
+    m_row = BasicSettings::open(&m_loaded);
     choose(m_reader, m_row.value(QStringLiteral("Reader")).toString());
     choose(m_port, m_row.value(QStringLiteral("Port")).toString());
     choose(m_printer, m_row.value(QStringLiteral("Printer")).toString());
@@ -203,9 +204,13 @@ void TFrmSetup::collect()
 void TFrmSetup::btnOkClick()
 {
     collect();
-    const QString refusal = BasicSettings::apply(m_row);
+    const QString refusal = BasicSettings::apply(m_row, m_loaded);
     if (!refusal.isEmpty()) {
         Prompter::current().warning(refusal);
+        if (refusal == RowCheck::ChangedRefusal) {
+            reject(); // the settings row is gone (a restore on another desk): open it again
+            return;
+        }
         const QHash<QString, QLineEdit *> boxes = {
             {QStringLiteral("ReadStart"), m_readStart}, {QStringLiteral("ReadEnd"), m_readEnd},
             {QStringLiteral("CashRate"), m_cashRate},   {QStringLiteral("CreditRate"), m_creditRate},

@@ -41,6 +41,7 @@ private:
     void collect();
 
     QVariantMap m_row;
+    QVariantMap m_loaded; // the row as stored when the dialog opened: only changes are written
     QComboBox *m_reader = nullptr, *m_port = nullptr, *m_printer = nullptr, *m_port2 = nullptr;
     QLineEdit *m_readStart = nullptr, *m_readEnd = nullptr, *m_cashRate = nullptr, *m_creditRate = nullptr;
     QLineEdit *m_birthChk = nullptr, *m_backupChk = nullptr, *m_backupPath = nullptr;

@@ -5,13 +5,14 @@
 
 #include "app/BusinessDetails.h"
 #include "core/Prompter.h"
+#include "datastore/RowCheck.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::open())
+TFrmUser::TFrmUser(QWidget *parent) : QDialog(parent), m_row(BusinessDetails::open()), m_loaded(m_row)
 {
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(QStringLiteral("사용자 정보"));
@@ -52,9 +53,11 @@ void TFrmUser::btnOkClick()
 {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         m_row.insert(it.key(), it.value()->text());
-    const QString failure = BusinessDetails::save(m_row);
+    const QString failure = BusinessDetails::save(m_row, m_loaded);
     if (!failure.isEmpty()) {
         Prompter::current().error(failure);
+        if (failure == RowCheck::ChangedRefusal)
+            reject(); // the row is gone (a restore on another desk): open the screen again
         return;
     }
     accept();

@@ -22,6 +22,7 @@ public:
 
 private:
     QVariantMap m_row;
+    QVariantMap m_loaded; // as the screen opened: only changes are written
     QHash<QString, QLineEdit *> m_edits;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

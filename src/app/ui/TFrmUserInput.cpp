@@ -6,6 +6,7 @@
 
 #include "core/LoginState.h"
 #include "core/Prompter.h"
+#include "datastore/RowCheck.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -58,9 +59,13 @@ void TFrmUserInput::btnOkClick()
     Logins::Row edited = m_row;
     edited.name = m_name->text();
     edited.level = m_level->currentText();
-    const QString message = Logins::save(edited, m_pw1->text(), m_pw2->text());
+    const QString message = Logins::save(edited, m_pw1->text(), m_pw2->text(), m_row);
     if (!message.isEmpty()) {
         Prompter::current().warning(message);
+        if (message == RowCheck::ChangedRefusal) {
+            reject(); // the list shows the login as another desk left it
+            return;
+        }
         if (message == Logins::Text::Mismatch)
             m_pw1->setFocus();
         else if (m_name->isEnabled() && (message == Logins::Text::NameTaken || message == Logins::Text::MasterNameTaken))

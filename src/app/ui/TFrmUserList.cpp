@@ -100,6 +100,17 @@ void TFrmUserList::reload(qint64 selectNum)
         m_grid->setCurrentIndex(m_model->index(row, m_model->column(QStringLiteral("dName"))));
 }
 
+Logins::Row TFrmUserList::shownRow() const
+{
+    const int row = m_grid->currentIndex().row();
+    Logins::Row shown;
+    shown.num = m_model->value(row, QStringLiteral("Num")).toLongLong();
+    shown.name = m_model->value(row, QStringLiteral("dName")).toString();
+    shown.passwd = m_model->value(row, QStringLiteral("Passwd")).toString();
+    shown.level = m_model->value(row, QStringLiteral("Level")).toString();
+    return shown;
+}
+
 qint64 TFrmUserList::currentNum() const
 {
     const QModelIndex index = m_grid->currentIndex();
@@ -140,8 +151,9 @@ void TFrmUserList::btnEditClick()
             const Logins::Row saved = Logins::row(num);
             LoginState::set(saved.name, LoginState::level());
         }
-        reload(num);
     }
+    // Also after a cancel or a refusal: another desk may have changed the login meanwhile.
+    reload(num);
 }
 
 void TFrmUserList::btnDeleteClick()
@@ -159,7 +171,7 @@ void TFrmUserList::btnDeleteClick()
     }
     if (!Prompter::current().confirm(Logins::Text::ConfirmDelete))
         return;
-    const QString failure = Logins::remove(num);
+    const QString failure = Logins::remove(num, shownRow());
     if (!failure.isEmpty())
         Prompter::current().error(failure);
     const int row = m_grid->currentIndex().row();

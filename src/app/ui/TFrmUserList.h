@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Logins.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -34,6 +36,7 @@ protected:
 private:
     bool handleKey(int key);
     qint64 currentNum() const;
+    Logins::Row shownRow() const; // the current login as the list read it
     void reload(qint64 selectNum);
 
     TableGridModel *m_model = nullptr;

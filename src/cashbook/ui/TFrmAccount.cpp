@@ -166,7 +166,7 @@ void TFrmAccount::btnDeleteClick()
     if (!num)
         return;
     CashBook book(m_db);
-    if (!book.remove(num) && !book.lastError().isEmpty())
+    if (!book.remove(num, model->entry(grid->currentIndex().row())) && !book.lastError().isEmpty())
         Prompter::current().error(book.lastError());
     showList();
 }

@@ -99,7 +99,8 @@ TFrmAccountInput::TFrmAccountInput(Database &db, qint64 editNum, QWidget *parent
 
     loadAccounts();
     if (isEditing()) {
-        const CashEntry e = m_book.entry(editNum);
+        m_shown = m_book.entry(editNum);
+        const CashEntry &e = m_shown;
         edtDate->setText(e.date);
         edtCode->setText(e.code);
         edtName->setText(e.name);
@@ -288,8 +289,11 @@ void TFrmAccountInput::btnSaveClick()
     if (!collect(&e))
         return;
     if (isEditing()) {
-        if (!m_book.update(e)) {
+        if (!m_book.update(e, m_shown)) {
             Prompter::current().error(m_book.lastError());
+            // Another desk changed or deleted the entry: the list shows it as it is now.
+            if (m_book.refusedAsChanged())
+                reject();
             return;
         }
         m_lastNum = e.num;

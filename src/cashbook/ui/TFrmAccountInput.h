@@ -53,6 +53,7 @@ private:
     Database &m_db;
     CashBook m_book;
     qint64 m_editNum;
+    CashEntry m_shown; // the entry as this dialog read it, when editing
     int m_saved = 0;
     qint64 m_lastNum = 0;
     bool m_recomputed = false;

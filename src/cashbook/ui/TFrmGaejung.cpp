@@ -111,9 +111,11 @@ void TFrmGaejung::edit(CashAccount account)
     TFrmGaejungInput dlg(account, this);
     if (!runInput(dlg))
         return;
-    const qint64 no = m_accounts.save(dlg.account());
+    const qint64 no = m_accounts.save(dlg.account(), account);
     if (no < 0) {
         Prompter::current().error(m_accounts.lastError());
+        if (m_accounts.refusedAsChanged())
+            load(account.no); // deleted by another desk: the list shows it gone
         return;
     }
     load(no);
@@ -139,9 +141,13 @@ void TFrmGaejung::btnDeleteClick()
     const int row = grid->currentRow();
     if (row < 0 || row >= m_rows.size())
         return;
-    if (m_accounts.remove(m_rows[row].no))
+    const CashAccount shown = m_rows[row];
+    if (m_accounts.remove(shown.no, shown)) {
         load();
-    else if (!m_accounts.lastError().isEmpty())
+    } else if (!m_accounts.lastError().isEmpty()) {
         Prompter::current().error(m_accounts.lastError());
+        if (m_accounts.refusedAsChanged())
+            load(shown.no); // the list shows what the other desk left
+    }
 }
 

@@ -4,6 +4,7 @@
 #include "core/ui/EntryKeys.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/RowCheck.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,6 +52,8 @@ QLineEdit *CatalogueEntry::codeBox(const QString &label)
 
 void CatalogueEntry::finish(const QList<QWidget *> &fields)
 {
+    if (m_no >= 0)
+        m_shown = values();
     m_keys = new EntryKeys(fields, m_ok, this);
     if (!fields.isEmpty())
         fields.first()->setFocus();
@@ -62,9 +65,11 @@ void CatalogueEntry::btnOkClick()
     if (m_no < 0 && !m_newCode.isEmpty())
         v.insert(Catalogue::info(m_kind).codeField, m_newCode);
     QString error;
-    const qint64 saved = Catalogue::save(Database::current(), m_kind, m_no, v, &error);
+    const qint64 saved = Catalogue::save(Database::current(), m_kind, m_no, v, &error, m_shown);
     if (saved < 0) {
         Prompter::current().error(error);
+        if (error == RowCheck::ChangedRefusal)
+            reject(); // another desk deleted the row: nothing left to change here
         return;
     }
     m_savedNo = saved;

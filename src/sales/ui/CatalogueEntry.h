@@ -38,6 +38,7 @@ protected:
     Catalogue::Kind m_kind;
     qint64 m_no;
     QVariantMap m_row; // the stored row when editing
+    QVariantMap m_shown; // values() as the dialog opened: only what differs from it is stored
 
 private:
     QFormLayout *m_form = nullptr;

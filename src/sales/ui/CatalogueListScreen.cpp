@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -126,28 +127,39 @@ void CatalogueListScreen::btnAddClick()
     m_grid->setFocus();
 }
 
+QVariantMap CatalogueListScreen::shownRow(int row) const
+{
+    QVariantMap shown;
+    const QSqlRecord rec = m_model->record();
+    for (int c = 0; c < rec.count(); ++c)
+        shown.insert(rec.fieldName(c), m_model->value(row, rec.fieldName(c)));
+    return shown;
+}
+
 void CatalogueListScreen::btnEditClick()
 {
     const qint64 current = currentNo();
     if (current < 0)
         return;
     const int row = m_grid->currentIndex().row();
-    if (openEntry(current) >= 0) {
-        refresh();
-        if (!selectNo(current))
-            m_grid->selectRow(qMin(row, m_model->rowCount() - 1));
-    }
+    openEntry(current);
+    // Also after a cancel or a refusal: the list shows the row as it is now (another desk may
+    // have changed or deleted it).
+    refresh();
+    if (!selectNo(current) && m_model->rowCount() > 0)
+        m_grid->selectRow(qMin(row, m_model->rowCount() - 1));
     m_grid->setFocus();
 }
 
 void CatalogueListScreen::btnDeleteClick()
 {
+    const qint64 current = currentNo();
     const int row = m_grid->currentIndex().row();
-    if (Catalogue::remove(Database::current(), m_kind, currentNo())) {
-        refresh();
-        if (m_model->rowCount() > 0)
-            m_grid->selectRow(qBound(0, row, m_model->rowCount() - 1));
-    }
+    const bool removed = current >= 0 && Catalogue::remove(Database::current(), m_kind, current, shownRow(row));
+    // Refreshed either way: a refusal means another desk changed the row since the list read it.
+    refresh();
+    if ((removed || !selectNo(current)) && m_model->rowCount() > 0)
+        m_grid->selectRow(qBound(0, row, m_model->rowCount() - 1));
     m_grid->setFocus();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QVariantMap>
 
 class QTableView;
 class QPushButton;
@@ -44,6 +45,7 @@ protected:
 
 private:
     void arrangeColumns();
+    QVariantMap shownRow(int row) const; // every field of the grid's row, as the list read it
 
     QTableView *m_grid = nullptr;
     TableGridModel *m_model = nullptr;

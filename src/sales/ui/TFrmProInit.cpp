@@ -100,14 +100,26 @@ void TFrmProInit::addClick(List list)
 void TFrmProInit::editClick(List list)
 {
     const qint64 current = currentNo(list);
-    if (current >= 0 && BasicItems::edit(Database::current(), list, current) >= 0)
-        refresh(list, current, 0);
+    if (current < 0)
+        return;
+    const int row = m_grids[int(list)]->currentIndex().row();
+    BasicItems::edit(Database::current(), list, current);
+    // Also after a cancel or a refusal: another desk may have renamed or deleted the row.
+    refresh(list, current, row);
 }
 
 void TFrmProInit::deleteClick(List list)
 {
     const int row = m_grids[int(list)]->currentIndex().row();
-    if (BasicItems::remove(Database::current(), list, currentNo(list)))
-        refresh(list, -1, row);
+    const qint64 current = currentNo(list);
+    if (current < 0)
+        return;
+    QVariantMap shown;
+    TableGridModel *model = m_models[int(list)];
+    for (int c = 0; c < model->record().count(); ++c)
+        shown.insert(model->record().fieldName(c), model->value(row, model->record().fieldName(c)));
+    // Refreshed either way: a refusal means another desk changed the row since the list read it.
+    const bool removed = BasicItems::remove(Database::current(), list, current, shown);
+    refresh(list, removed ? -1 : current, row);
 }
 
