@@ -402,6 +402,8 @@ QWidget *TFrmBilox::buildRightSide()
 
 void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
 {
+    m_waiting = ScreenBusy::noteLabel(this);
+    outer->addWidget(m_waiting);
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
@@ -418,6 +420,17 @@ void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
         m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     outer->addWidget(m_status);
+}
+
+void TFrmBilox::showWaiting(const QString &note)
+{
+    m_waiting->setText(note);
+    m_waiting->setVisible(!note.isEmpty());
+}
+
+QString TFrmBilox::waitingNote() const
+{
+    return m_waiting->text();
 }
 
 void TFrmBilox::fillSymbolGrid()
@@ -546,6 +559,7 @@ void TFrmBilox::LoadCustList(const QList<Recipient> &list)
     m_grid->setUpdatesEnabled(true);
     m_grid->viewport()->update();
     m_dspTotal->setValue(added);
+    m_dspCurrent->setValue(0); // an earlier run's count does not belong to the new list
 }
 
 int TFrmBilox::dataRowCount() const
@@ -704,6 +718,7 @@ bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmBilox::alert(const QString &text, const QString &title)
 {
+    const ScreenBusy::Hold box(m_busy);
     Prompter::current().message(Prompter::Kind::Error, text, title);
 }
 
@@ -784,6 +799,8 @@ void TFrmBilox::btnSendClick()
 {
     if (m_run)
         return;
+    // Declared first, so it ends last: the run and its boxes are over before the screen is idle.
+    const ScreenBusy::Hold running(m_busy);
     SendRequest request;
     request.type = messageType();
     request.message = messageText();
@@ -967,6 +984,7 @@ void TFrmBilox::btnDelEmoticonClick()
     if (m_saved.isEmpty())
         return;
     const int row = qBound(0, m_dbGrid->currentRow(), int(m_saved.size()) - 1);
+    const ScreenBusy::Hold box(m_busy);
     if (!Prompter::current().question(Prompter::Kind::Confirmation,
                                       QStringLiteral("선택한 전송 내용를 삭제할까요?"), QStringLiteral("알림")))
         return;
@@ -1001,6 +1019,7 @@ void TFrmBilox::fillImported(const QList<QStringList> &rows)
     if (count == 0)
         initRow(0);
     m_dspTotal->setValue(count);
+    m_dspCurrent->setValue(0);
 }
 
 bool TFrmBilox::importExcel(const QString &path)
@@ -1032,6 +1051,7 @@ bool TFrmBilox::importText(const QString &path)
 
 void TFrmBilox::btnOpenExcelClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                       QStringLiteral("엑셀파일 (*.xls *.xlsx)"));
     if (!path.isEmpty())
@@ -1040,6 +1060,7 @@ void TFrmBilox::btnOpenExcelClick()
 
 void TFrmBilox::btnOPenTextClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                       QStringLiteral("텍스트 파일 (*.txt)"));
     if (!path.isEmpty())
@@ -1073,6 +1094,7 @@ bool TFrmBilox::saveList(const QString &path)
 void TFrmBilox::MenuSaveClick()
 {
     // The dialog asks before overwriting.
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
                                                       QStringLiteral("엑셀파일 (*.xls)"));
     if (!path.isEmpty())
@@ -1083,6 +1105,7 @@ void TFrmBilox::MenuSaveClick()
 
 void TFrmBilox::openPage(const QString &path, const QString &caption, bool needsId)
 {
+    const ScreenBusy::Hold box(m_busy); // a page without an address is a box
     if (needsId && userId().isEmpty()) {
         alert(QStringLiteral("아이디를 입력하세요"));
         m_edtUserId->setFocus();
@@ -1111,6 +1134,7 @@ void TFrmBilox::btnYeyakClick()
 
 void TFrmBilox::btnRegClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     TFrmNotice notice(this);
     if (notice.exec() != QDialog::Accepted)
         return;

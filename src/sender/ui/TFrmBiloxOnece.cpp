@@ -231,6 +231,8 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     cg->addWidget(m_btnSend, 3, 0, 1, 4);
     outer->addWidget(cust);
 
+    m_waiting = ScreenBusy::noteLabel(this);
+    outer->addWidget(m_waiting);
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
@@ -271,6 +273,17 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
 }
 
 TFrmBiloxOnece::~TFrmBiloxOnece() = default;
+
+void TFrmBiloxOnece::showWaiting(const QString &note)
+{
+    m_waiting->setText(note);
+    m_waiting->setVisible(!note.isEmpty());
+}
+
+QString TFrmBiloxOnece::waitingNote() const
+{
+    return m_waiting->text();
+}
 
 QString TFrmBiloxOnece::barcodeFile()
 {
@@ -412,6 +425,7 @@ void TFrmBiloxOnece::setFileChooser(FileChooser chooser)
 
 void TFrmBiloxOnece::alert(const QString &text, const QString &title)
 {
+    const ScreenBusy::Hold box(m_busy);
     Prompter::current().message(Prompter::Kind::Error, text, title);
 }
 
@@ -477,6 +491,7 @@ bool TFrmBiloxOnece::checkInputs()
 
 void TFrmBiloxOnece::btnSendClick()
 {
+    const ScreenBusy::Hold sending(m_busy);
     const WaitCursor wait;
     if (!checkInputs())
         return;
@@ -613,6 +628,7 @@ void TFrmBiloxOnece::picturePath()
 
 void TFrmBiloxOnece::btnImgFileClick()
 {
+    const ScreenBusy::Hold dialog(m_busy); // the chooser, then the preview
     const QString path = fileChooser()(this);
     if (path.isEmpty())
         return;
@@ -628,6 +644,7 @@ void TFrmBiloxOnece::btnPreViewClick()
     const QString path = m_edtImgFile->text();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
+    const ScreenBusy::Hold dialog(m_busy);
     TFrmPreView preview(this);
     preview.loadFromFile(path);
     preview.exec();
@@ -637,6 +654,7 @@ void TFrmBiloxOnece::btnPreViewClick()
 
 void TFrmBiloxOnece::openPage(const QString &path, const QString &caption)
 {
+    const ScreenBusy::Hold box(m_busy); // a page without an address is a box
     if (userId().isEmpty()) {
         alert(QStringLiteral("아이디를 입력하세요"));
         m_edtUserId->setFocus();
