@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAbstractSpinBox>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -73,6 +76,8 @@ private slots:
     void handOff_data();
     void handOff();
     void numberFieldKeys();
+    void tabLeavesEveryBox_data();
+    void tabLeavesEveryBox();
     void pictureDragsTheWindow();
 
     void settingsRoundTrip();
@@ -456,6 +461,68 @@ void TestScreens::numberFieldKeys()
     // Esc leaves the screen open.
     QTest::keyClick(tel1, Qt::Key_Escape);
     QVERIFY(form.isVisible());
+}
+
+void TestScreens::tabLeavesEveryBox_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("group screen") << true;
+    QTest::newRow("single screen") << false;
+}
+
+// Tab and Shift+Tab move on from every box and grid a screen has (a date box steps through
+// its day, month and year first), on both pages of the group screen's tabs.
+void TestScreens::tabLeavesEveryBox()
+{
+    QFETCH(bool, group);
+    std::unique_ptr<QWidget> form;
+    if (group)
+        form = std::make_unique<TFrmBilox>(ini());
+    else
+        form = std::make_unique<TFrmBiloxOnece>(ini());
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    QStringList trapped;
+    QSet<QWidget *> seen;
+    for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+        if (tabs)
+            tabs->setCurrentIndex(page);
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            const bool box = qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                             || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTableWidget *>(w);
+            if (!box || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+                || qobject_cast<QLineEdit *>(w->parentWidget()))
+                continue; // a spin box's own line edit is its box
+            if (seen.contains(w))
+                continue;
+            seen.insert(w);
+            for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+                w->setFocus();
+                QTRY_VERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
+                for (int press = 0; press < 3 && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())); ++press)
+                    QTest::keyClick(QApplication::focusWidget(), modifier ? Qt::Key_Backtab : Qt::Key_Tab, modifier);
+                if (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()))
+                    trapped << w->objectName() + (modifier ? QStringLiteral(" (Shift+Tab)") : QString());
+            }
+        }
+    }
+    QVERIFY(seen.size() >= (group ? 12 : 10));
+    QVERIFY2(trapped.isEmpty(), qPrintable(trapped.join(QStringLiteral(", "))));
+
+    if (group) {
+        // Typing a list in: while a cell is edited, Tab goes on to the next cell.
+        auto *grid = child<QTableWidget>(form.get(), "AdvGrid");
+        grid->setFocus();
+        grid->setCurrentCell(0, 2);
+        QTest::keyClick(grid, Qt::Key_F2);
+        KeyInput::type(QApplication::focusWidget(), QStringLiteral("김"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("김"));
+        QCOMPARE(grid->currentColumn(), 3);
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 // The single screen moves by its top picture.

@@ -316,6 +316,8 @@ QWidget *TFrmBilox::buildRightSide()
     m_symbols->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_symbols->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_symbols->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab moves on to the next control; the arrows move between the cells of the grids.
+    m_symbols->setTabKeyNavigation(false);
     connect(m_symbols, &QTableWidget::cellClicked, this, &TFrmBilox::symbolClicked);
     m_tabs->addTab(m_symbols, QStringLiteral("특수문자 입력"));
 
@@ -341,6 +343,7 @@ QWidget *TFrmBilox::buildRightSide()
     list->horizontalHeader()->setStretchLastSection(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setTabKeyNavigation(false);
     savedBox->addWidget(list, 1, 0, 1, 3);
     m_tabs->addTab(saved, QStringLiteral("메세지 내용 저장"));
     m_tabs->setMaximumHeight(170);
@@ -353,6 +356,7 @@ QWidget *TFrmBilox::buildRightSide()
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setTabKeyNavigation(false); // while a cell is being typed in, Tab goes to the next one
     m_grid->setItemDelegateForColumn(1, new CentredCheck(m_grid));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridMenu = new QMenu(m_grid);

@@ -403,14 +403,15 @@ bool TFrmBiloxOnece::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
+    // Only what would be typed into a number field is filtered: Tab, Shift+Tab, Backspace, the
+    // arrows and the shortcuts pass as in any box.
     const bool numberField = edit != m_edtUserName && edit != m_edtUserId && edit != m_edtCustName;
-    if (numberField && !key->text().isEmpty()) {
-        const QChar ch = key->text().at(0);
-        const bool allowed = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-') || ch == QChar(0x08);
-        if (!allowed && ch.isPrint())
-            return true;
-        if (!allowed && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete
-            && !(key->modifiers() & Qt::ControlModifier))
+    const QString typed = key->text();
+    const bool typing = typed.size() == 1 && typed.at(0).isPrint()
+                        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (numberField && typing) {
+        const QChar ch = typed.at(0);
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-')))
             return true;
     }
     return QWidget::eventFilter(watched, event);
