@@ -1,5 +1,6 @@
 #include "TFrmBilox.h"
 
+#include "StatusPanels.h"
 #include "TFrmNotice.h"
 #include "TFrmWeb.h"
 #include "TNumIntEdit.h"
@@ -8,6 +9,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Prompter.h"
+#include "core/ui/ScreenFit.h"
 #include "sender/ListImport.h"
 #include "tableexport/GridTable.h"
 #include "tableexport/TableExport.h"
@@ -188,11 +190,9 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     bar->addSpacing(8);
     bar->addWidget(new QLabel(QStringLiteral("현재잔액 :"), this));
     m_dspTotalJanpay = display("dspTotalJanpay", this);
-    m_dspTotalJanpay->setMaximumWidth(100);
     bar->addWidget(m_dspTotalJanpay);
     bar->addWidget(new QLabel(QStringLiteral("가능건수 :"), this));
     m_dspJanCount = display("dspJanCount", this);
-    m_dspJanCount->setMaximumWidth(80);
     bar->addWidget(m_dspJanCount);
     bar->addStretch(1);
     const auto page = [&](const QString &caption, const char *name, void (TFrmBilox::*handler)()) {
@@ -416,13 +416,7 @@ void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
         QStringLiteral("환불/해지 문의 : 1544-0000(빌록스)"),
         QStringLiteral("예약/기타 : 예약 확인/취소 , 정보수정등 (분류항목 개인으로 선택하세요)"),
         QStringLiteral("단가 : SMS = 19원,  LMS = 50원 (2015.02월 기준)")};
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(texts[i], m_status);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[i]->setContentsMargins(4, 0, 4, 0);
-        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
+    StatusPanels::build(m_status, texts, m_panels, 2);
     outer->addWidget(m_status);
 }
 
@@ -680,6 +674,16 @@ void TFrmBilox::closeEvent(QCloseEvent *event)
     writeSettings();
     QWidget::closeEvent(event);
     emit closed();
+}
+
+void TFrmBilox::showEvent(QShowEvent *event)
+{
+    // The remembered place (by default 300 from the top) may lie partly off a smaller screen.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        ScreenFit::keepInside(this);
+    }
+    QWidget::showEvent(event);
 }
 
 void TFrmBilox::keyPressEvent(QKeyEvent *event)

@@ -125,6 +125,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -162,6 +163,7 @@ private:
     QList<SavedMessage> m_saved;
     bool m_savedWritable = true; // false while an unreadable msglist.db could not be moved aside
     bool m_closedOnce = false;
+    bool m_placed = false; // kept inside the screen at the first show
     QString URL; // the page opened last
 
     QLineEdit *m_edtUserId = nullptr;

@@ -1,5 +1,6 @@
 #include "TFrmBiloxOnece.h"
 
+#include "StatusPanels.h"
 #include "TFrmPreView.h"
 #include "TFrmWeb.h"
 #include "TNumIntEdit.h"
@@ -7,6 +8,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Prompter.h"
+#include "core/ui/ScreenFit.h"
 #include "textutil/Cp949.h"
 #include "textutil/Phone.h"
 
@@ -238,13 +240,7 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     m_status->setSizeGripEnabled(false);
     const QString texts[4] = {QStringLiteral("DLL 실패"), QStringLiteral("결과"), QString(),
                               QStringLiteral("단가 L:50 M:200원")};
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(texts[i], m_status);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[i]->setContentsMargins(4, 0, 4, 0);
-        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
+    StatusPanels::build(m_status, texts, m_panels, 2);
     outer->addWidget(m_status);
 
     m_inputs = {m_edtUserName, m_edtSenderTel[0], m_edtSenderTel[1], m_edtSenderTel[2], m_edtUserId,
@@ -373,6 +369,16 @@ void TFrmBiloxOnece::closeEvent(QCloseEvent *event)
     writeSettings();
     QWidget::closeEvent(event);
     emit closed();
+}
+
+void TFrmBiloxOnece::showEvent(QShowEvent *event)
+{
+    // The remembered place (by default 300 from the top) may lie partly off a smaller screen.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        ScreenFit::keepInside(this);
+    }
+    QWidget::showEvent(event);
 }
 
 void TFrmBiloxOnece::keyPressEvent(QKeyEvent *event)

@@ -72,6 +72,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -90,6 +91,7 @@ private:
     QStringList parts(QLineEdit *const edits[3]) const;
 
     QString m_iniFile;
+    bool m_placed = false; // kept inside the screen at the first show
     QString URL; // the page opened last
     qint64 FCallPrice = 0;
     SmsLibrary m_sms;
