@@ -596,6 +596,11 @@ void TestScreens::screensFitTheirValuesAndTheScreen()
         }
     }
 
+    // The wide number fields leave the boxes beside them their room.
+    auto *id = child<QLineEdit>(form.get(), "edtUserId");
+    id->setText(QStringLiteral("norwick-01"));
+    QVERIFY2(textFits(id), qPrintable(QString::number(id->width())));
+
     // A long last result gives way; the window keeps its width and every other panel its text.
     const int width = form->width();
     auto *result = child<QLabel>(form.get(), "StatusPanel2");

@@ -174,12 +174,12 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("아이디"), this));
     m_edtUserId = lineEdit("edtUserId", this);
-    m_edtUserId->setMaximumWidth(110);
+    m_edtUserId->setFixedWidth(96); // the number fields beside it must not squeeze it
     bar->addWidget(m_edtUserId);
     bar->addWidget(new QLabel(QStringLiteral("비밀번호"), this));
     m_edtPassword = lineEdit("edtpassword", this);
     m_edtPassword->setEchoMode(QLineEdit::Password);
-    m_edtPassword->setMaximumWidth(110);
+    m_edtPassword->setFixedWidth(96);
     bar->addWidget(m_edtPassword);
     m_btnLogIn = button(QStringLiteral("로그인"), "btnLogIn", this);
     connect(m_btnLogIn, &QPushButton::clicked, this, [this] { btnLogInClick(); });
