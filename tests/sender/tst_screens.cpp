@@ -6,13 +6,21 @@
 #include "sender/ui/TNumIntEdit.h"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAbstractSpinBox>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -39,6 +47,19 @@ QStringList row(QTableWidget *grid, int r)
     for (int c = 0; c < grid->columnCount(); ++c)
         cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
     return cells;
+}
+
+// The text of a line edit is wholly in view: QLineEdit draws it inside the style's contents
+// rectangle less its text margins, 2 pixels each side, and a pixel for the cursor.
+bool textFits(QLineEdit *edit)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).marginsRemoved(edit->textMargins());
+    return edit->fontMetrics().horizontalAdvance(edit->text()) + 1 <= room.width() - 4;
 }
 
 bool ticked(QTableWidget *grid, int r)
@@ -73,7 +94,11 @@ private slots:
     void handOff_data();
     void handOff();
     void numberFieldKeys();
+    void tabLeavesEveryBox_data();
+    void tabLeavesEveryBox();
     void pictureDragsTheWindow();
+    void screensFitTheirValuesAndTheScreen_data();
+    void screensFitTheirValuesAndTheScreen();
 
     void settingsRoundTrip();
 
@@ -458,6 +483,142 @@ void TestScreens::numberFieldKeys()
     QVERIFY(form.isVisible());
 }
 
+void TestScreens::tabLeavesEveryBox_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("group screen") << true;
+    QTest::newRow("single screen") << false;
+}
+
+// Tab and Shift+Tab move on from every box and grid a screen has (a date box steps through
+// its day, month and year first), on both pages of the group screen's tabs.
+void TestScreens::tabLeavesEveryBox()
+{
+    QFETCH(bool, group);
+    std::unique_ptr<QWidget> form;
+    if (group)
+        form = std::make_unique<TFrmBilox>(ini());
+    else
+        form = std::make_unique<TFrmBiloxOnece>(ini());
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    QStringList trapped;
+    QSet<QWidget *> seen;
+    for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+        if (tabs)
+            tabs->setCurrentIndex(page);
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            const bool box = qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                             || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTableWidget *>(w);
+            if (!box || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+                || qobject_cast<QLineEdit *>(w->parentWidget()))
+                continue; // a spin box's own line edit is its box
+            if (seen.contains(w))
+                continue;
+            seen.insert(w);
+            for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+                w->setFocus();
+                QTRY_VERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
+                for (int press = 0; press < 3 && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())); ++press)
+                    QTest::keyClick(QApplication::focusWidget(), modifier ? Qt::Key_Backtab : Qt::Key_Tab, modifier);
+                if (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()))
+                    trapped << w->objectName() + (modifier ? QStringLiteral(" (Shift+Tab)") : QString());
+            }
+        }
+    }
+    QVERIFY(seen.size() >= (group ? 12 : 10));
+    QVERIFY2(trapped.isEmpty(), qPrintable(trapped.join(QStringLiteral(", "))));
+
+    if (group) {
+        // Typing a list in: while a cell is edited, Tab goes on to the next cell.
+        auto *grid = child<QTableWidget>(form.get(), "AdvGrid");
+        grid->setFocus();
+        grid->setCurrentCell(0, 2);
+        QTest::keyClick(grid, Qt::Key_F2);
+        KeyInput::type(QApplication::focusWidget(), QStringLiteral("김"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("김"));
+        QCOMPARE(grid->currentColumn(), 3);
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
+void TestScreens::screensFitTheirValuesAndTheScreen_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QPoint>("place"); // talvern.ini LEFT and TOP; (-1, -1): none, so 100 and 300
+    QTest::addColumn<bool>("kept");    // the place fits and is kept as it is
+    QTest::newRow("group, default place") << true << QPoint(-1, -1) << false;
+    QTest::newRow("group, fitting place") << true << QPoint(140, 120) << true;
+    QTest::newRow("group, off the right") << true << QPoint(1300, 100) << false;
+    QTest::newRow("single, default place") << false << QPoint(-1, -1) << false;
+    QTest::newRow("single, fitting place") << false << QPoint(600, 50) << true;
+}
+
+// On a 1440 x 900 screen: every number field shows its largest and smallest values whole, the
+// status panels keep their fixed texts in view beside a long result, and the window lies
+// inside the screen's available area.
+void TestScreens::screensFitTheirValuesAndTheScreen()
+{
+    QFETCH(bool, group);
+    QFETCH(QPoint, place);
+    QFETCH(bool, kept);
+    if (place.x() >= 0) {
+        IniFile settings(ini());
+        const QString section = group ? QStringLiteral("SMSID") : QStringLiteral("SMS");
+        settings.setValue(section, QStringLiteral("LEFT"), QString::number(place.x()));
+        settings.setValue(section, QStringLiteral("TOP"), QString::number(place.y()));
+        QVERIFY(settings.save());
+    }
+    std::unique_ptr<QWidget> form;
+    if (group)
+        form = std::make_unique<TFrmBilox>(ini());
+    else
+        form = std::make_unique<TFrmBiloxOnece>(ini());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    const QRect available = form->screen()->availableGeometry();
+    QVERIFY2(available.contains(form->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->frameGeometry().x()).arg(form->frameGeometry().y())
+                            .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())));
+    if (kept)
+        QCOMPARE(form->pos(), place);
+
+    const QList<TNumIntEdit *> fields = form->findChildren<TNumIntEdit *>();
+    QVERIFY(fields.size() >= (group ? 4 : 1));
+    for (TNumIntEdit *field : fields) {
+        for (const qint64 value : {qint64(10526), field->max(), field->min()}) {
+            field->setValue(value);
+            QVERIFY2(textFits(field), qPrintable(field->objectName() + QLatin1Char(' ') + field->text()));
+        }
+    }
+
+    // The wide number fields leave the boxes beside them their room.
+    auto *id = child<QLineEdit>(form.get(), "edtUserId");
+    id->setText(QStringLiteral("norwick-01"));
+    QVERIFY2(textFits(id), qPrintable(QString::number(id->width())));
+
+    // A long last result gives way; the window keeps its width and every other panel its text.
+    const int width = form->width();
+    auto *result = child<QLabel>(form.get(), "StatusPanel2");
+    result->setText(QStringLiteral("[01012345678] 전송 성공 ") + QString(60, QChar(0xAC00)));
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(form->width(), width);
+    for (const char *name : {"StatusPanel0", "StatusPanel1", "StatusPanel3"}) {
+        auto *panel = child<QLabel>(form.get(), name);
+        const QRect inForm(panel->mapTo(form.get(), QPoint()), panel->size());
+        QVERIFY2(form->rect().contains(inForm) && panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                 qPrintable(panel->text()));
+    }
+    QCOMPARE(result->toolTip(), QString()); // set when it is painted shortened
+    result->repaint();
+    QCOMPARE(result->toolTip(), result->text());
+}
+
 // The single screen moves by its top picture.
 void TestScreens::pictureDragsTheWindow()
 {
@@ -522,5 +683,23 @@ void TestScreens::settingsRoundTrip()
     QCOMPARE(IniFile(ini()).bytes(), written);
 }
 
-QTEST_MAIN(TestScreens)
+int main(int argc, char *argv[])
+{
+    // The screens must fit a 1440 x 900 desk screen (offscreen's own screen is 800 x 800).
+    QTemporaryDir config;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && config.isValid()) {
+        QFile file(config.filePath(QStringLiteral("screens.json")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1440, "height": 900,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+        }
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestScreens test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_screens.moc"

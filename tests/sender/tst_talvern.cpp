@@ -1,5 +1,8 @@
+#include "FormChild.h"
+#include "GatewaySim.h"
 #include "ScriptedPrompter.h"
 #include "core/Paths.h"
+#include "core/ui/DialogPrompter.h"
 #include "handoff/CustList.h"
 #include "handoff/SendSms.h"
 #include "handoff/SimpleIpc.h"
@@ -8,12 +11,28 @@
 #include "sender/ui/TFrmBiloxOnece.h"
 #include "sender/ui/TFrmTalvern.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include "sender/ui/TNumIntEdit.h"
 
 namespace {
 
@@ -44,12 +63,71 @@ bool installTalvern(const QString &program)
     return true;
 }
 
+// count members named prefix1.., with the mobile numbers 010-<block>-00<n>.
+QList<Recipient> members(const QString &prefix, int count, int block)
+{
+    QList<Recipient> list;
+    for (int i = 1; i <= count; ++i)
+        list.append({prefix + QString::number(i), QStringLiteral("010-%1-%2").arg(block).arg(i, 4, 10, QLatin1Char('0')),
+                     {}, {}, {}, {}});
+    return list;
+}
+
+// Hand-offs as Corvane makes them, through the channel to the endpoint of this process.
+bool handOverList(const QList<Recipient> &list)
+{
+    TSendSms sms;
+    for (const Recipient &r : list)
+        sms.append(r);
+    return sms.SendBulkSms();
+}
+
+bool handOverOne(const QString &name, const QString &tel)
+{
+    TSendSms sms;
+    return sms.SendOneceSms(name, tel);
+}
+
+// Runs action once, when the group screen's run has sent `sent` messages.
+void inTheMiddle(TFrmBilox *group, int sent, std::function<void()> action)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(group->progressBar(), &QProgressBar::valueChanged, group, [=](int value) {
+        if (value == sent && group->isSending() && !*done) {
+            *done = true;
+            action();
+        }
+    });
+}
+
+QStringList resultColumn(TFrmBilox *group)
+{
+    QStringList results;
+    for (int r = 0; r < group->dataRowCount(); ++r)
+        results << group->cellText(r, group->columnCount() - 1);
+    return results;
+}
+
+// Records like the scripted prompter and lets the test look at the screens when a box shows.
+class WatchingPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void(const QString &)> onMessage;
+    void message(Kind kind, const QString &text, const QString &title) override
+    {
+        ScriptedPrompter::message(kind, text, title);
+        if (onMessage)
+            onMessage(text);
+    }
+};
+
 } // namespace
 
 class TestTalvern : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -66,18 +144,66 @@ private slots:
     void upgradeAtStartDecidesTheFirstScreen();
     void restartedProgramOpensGroupScreen();
 
+    void singleHandOffWaitsForTheGroupRun();
+    void listHandOffWaitsForTheSingleScreensBox();
+    void listHandOffsWaitForTheGroupRunAndTheLatestWins();
+
     void handOffReachesRunningTalvernAndSecondStartEnds();
     void restartedTalvernWaitsForTheOldOne();
 
 private:
+    // Talvern waiting for Corvane, its group screen holding list, logged in to the simulator
+    // and a message written: ready for "전송".
+    TFrmBilox *readyToSend(TFrmTalvern &main, const QList<Recipient> &list);
+    QJsonArray simCalls(const QString &path);
+    QStringList ownReport() const { return reportLines(m_report); }
+
+    GatewaySim m_sim;
+    QString m_report;
     std::unique_ptr<QTemporaryDir> m_home;
     QList<QProcess *> m_processes;
 };
+
+void TestTalvern::initTestCase()
+{
+    const QString error = m_sim.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
 
 void TestTalvern::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     Paths::setProgramDir(m_home->path());
+    m_report = m_home->filePath(QStringLiteral("in-process-report.txt"));
+    qputenv("TALVERN_REPORT", m_report.toUtf8());
+    m_sim.call(QStringLiteral("/sim/reset"), QJsonObject{{"all", true}});
+}
+
+TFrmBilox *TestTalvern::readyToSend(TFrmTalvern &main, const QList<Recipient> &list)
+{
+    const QString bin = qEnvironmentVariable("CORVANE_BIN") + QLatin1Char('/');
+    for (const QString &lib : {QStringLiteral("libbilox.so"), QStringLiteral("libbiloxms.so")})
+        QFile::copy(bin + lib, Paths::programDir() + lib);
+    if (!CustList::write(Paths::programDir() + CustList::fileName(), list))
+        return nullptr;
+    main.ssTalvernIPCBinMsgRecieved(QByteArray(1, '\x01'));
+    TFrmBilox *group = main.FrmBilox();
+    if (!group || group->dataRowCount() != list.size())
+        return nullptr;
+    setText(group, "edtUserId", QStringLiteral("demo"));
+    setText(group, "edtpassword", QStringLiteral("demo"));
+    QTest::keyClick(child<QLineEdit>(group, "edtpassword"), Qt::Key_Return);
+    child<QPlainTextEdit>(group, "edtMessage")->setPlainText(QStringLiteral("{{성명}}님 내일 휴관입니다"));
+    return group->sendButton()->isEnabled() ? group : nullptr;
+}
+
+QJsonArray TestTalvern::simCalls(const QString &path)
+{
+    QJsonArray calls;
+    for (const QJsonValue &v : QJsonDocument::fromJson(m_sim.call(QStringLiteral("/sim/calls"), {}, true)).array())
+        if (v.toObject().value(QStringLiteral("path")).toString() == path)
+            calls.append(v);
+    return calls;
 }
 
 void TestTalvern::cleanup()
@@ -96,6 +222,7 @@ void TestTalvern::cleanup()
     TalvernEnv::setUpdateCheck({});
     TalvernEnv::setConnectionTest({});
     TalvernEnv::setUpdateRestarted(false);
+    qunsetenv("TALVERN_REPORT");
     m_home.reset();
 }
 
@@ -266,6 +393,152 @@ void TestTalvern::restartedProgramOpensGroupScreen()
     TFrmBilox *first = main.FrmBilox();
     main.FormActivate(); // already handled: no second screen
     QCOMPARE(main.FrmBilox(), first);
+}
+
+// Corvane's "문자 보내기" while a group send runs: the hand-off is acknowledged and waits; the
+// run sends every number over its own connection to the end, and then the single screen opens.
+void TestTalvern::singleHandOffWaitsForTheGroupRun()
+{
+    WatchingPrompter prompter;
+    TSendSms::setRunningCheck([] { return true; });
+    TFrmTalvern main({QStringLiteral("2")});
+    const QList<Recipient> list = members(QStringLiteral("회원"), 6, 3000);
+    TFrmBilox *group = readyToSend(main, list);
+    QVERIFY(group);
+
+    bool handed = false;
+    bool groupKept = false;
+    QString note;
+    inTheMiddle(group, 2, [&] {
+        handed = handOverOne(QStringLiteral("홍길동"), QStringLiteral("010-1111-2222"));
+        groupKept = main.FrmBilox() == group && !main.FrmBiloxOnece() && main.textWaiting();
+        note = group->waitingNote();
+    });
+    QStringList resultsAtTheEnd;
+    prompter.onMessage = [&](const QString &text) {
+        if (text == QStringLiteral("전송 요청 완료") && main.FrmBilox() == group)
+            resultsAtTheEnd = resultColumn(group);
+    };
+    QTest::keyClick(group->sendButton(), Qt::Key_Space);
+
+    QVERIFY(handed);
+    QVERIFY(groupKept);
+    QVERIFY2(note.contains(QStringLiteral("전송 중")) && note.contains(QStringLiteral("홍길동")), qPrintable(note));
+    QCOMPARE(resultsAtTheEnd, QStringList(6, QStringLiteral("성공")));
+    // Every number went out once, in order, in one batch; the connection was given back.
+    const QJsonArray sends = simCalls(QStringLiteral("/v1/sms/send"));
+    QCOMPARE(sends.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QJsonObject body = sends.at(i).toObject().value(QStringLiteral("body")).toObject();
+        QCOMPARE(body.value(QStringLiteral("to")).toArray().at(2).toString(), QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        QCOMPARE(body.value(QStringLiteral("overallIndex")).toInt(), i + 1);
+        QCOMPARE(body.value(QStringLiteral("batchTotal")).toInt(), 6);
+    }
+    QCOMPARE(simCalls(QStringLiteral("/v1/sms/connect")).size(), 1);
+    QCOMPARE(simCalls(QStringLiteral("/v1/sms/close")).size(), 1);
+    const QJsonObject state = QJsonDocument::fromJson(m_sim.call(QStringLiteral("/sim/config"), {}, true)).object();
+    QCOMPARE(state.value(QStringLiteral("handles")).toArray().size(), 0);
+
+    // Then the waiting hand-off: the single screen with the member, the group screen gone.
+    QTRY_VERIFY(main.FrmBiloxOnece());
+    QVERIFY(!main.FrmBilox());
+    QVERIFY(!main.textWaiting());
+    TFrmBiloxOnece *single = main.FrmBiloxOnece();
+    QCOMPARE(child<QLineEdit>(single, "edtCustName")->text(), QStringLiteral("홍길동"));
+    QCOMPARE(child<QLineEdit>(single, "edtCustTel2")->text(), QStringLiteral("1111"));
+    QCOMPARE(single->waitingNote(), QString());
+    const QStringList lines = ownReport();
+    QVERIFY(lines.indexOf(QStringLiteral("queued=single")) >= 0);
+    QVERIFY(lines.lastIndexOf(QStringLiteral("shown=single")) > lines.indexOf(QStringLiteral("queued=single")));
+}
+
+// A list handed over while the single screen shows a box: the box is the screen's own and
+// stays; the group screen opens with the list when the box is confirmed.
+void TestTalvern::listHandOffWaitsForTheSingleScreensBox()
+{
+    DialogPrompter dialogs;
+    Prompter::install(&dialogs);
+    struct Restore { ~Restore() { Prompter::install(nullptr); } } restore;
+    TSendSms::setRunningCheck([] { return true; });
+    TFrmTalvern main({QStringLiteral("1")});
+    QVERIFY(handOverOne(QStringLiteral("홍길동"), QStringLiteral("010-1111-2222")));
+    TFrmBiloxOnece *single = main.FrmBiloxOnece();
+    QVERIFY(single);
+    QVERIFY(QTest::qWaitForWindowActive(single));
+
+    QString boxText;
+    bool handed = false;
+    bool singleKept = false;
+    QString note;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxText = box->text();
+        handed = handOverList(threeRecipients());
+        singleKept = main.FrmBiloxOnece() == single && !main.FrmBilox() && main.listWaiting();
+        note = single->waitingNote();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    // "전송" with no message: the screen's box.
+    QTest::keyClick(child<QPushButton>(single, "btnSend"), Qt::Key_Space);
+
+    QCOMPARE(boxText, QStringLiteral("메세지 내용을 입력하세요."));
+    QVERIFY(handed);
+    QVERIFY(singleKept);
+    QVERIFY2(note.contains(QStringLiteral("새 명단(3명)")) && note.contains(QStringLiteral("열린 창을 닫으면")),
+             qPrintable(note));
+    QTRY_VERIFY(main.FrmBilox());
+    QVERIFY(!main.FrmBiloxOnece());
+    QCOMPARE(main.FrmBilox()->dataRowCount(), 3);
+    QVERIFY(main.FrmBilox()->isVisible());
+    QVERIFY(ownReport().contains(QStringLiteral("queued=list")));
+}
+
+// Lists handed over during a group run: the run keeps its grid and sends the numbers it
+// started with; the latest list replaces the grid afterwards, with fresh counters.
+void TestTalvern::listHandOffsWaitForTheGroupRunAndTheLatestWins()
+{
+    WatchingPrompter prompter;
+    TSendSms::setRunningCheck([] { return true; });
+    TFrmTalvern main({QStringLiteral("2")});
+    TFrmBilox *group = readyToSend(main, members(QStringLiteral("회원"), 5, 3000));
+    QVERIFY(group);
+
+    QList<bool> handed;
+    QStringList gridDuring;
+    inTheMiddle(group, 2, [&] {
+        handed << handOverList(members(QStringLiteral("첫명단"), 4, 4000));
+        gridDuring << group->cellText(0, 2) + QLatin1Char('/') + group->cellText(0, 10);
+    });
+    inTheMiddle(group, 4, [&] {
+        handed << handOverList(members(QStringLiteral("둘째명단"), 3, 5000));
+        gridDuring << group->cellText(0, 2) + QLatin1Char('/') + group->cellText(0, 10);
+    });
+    QStringList resultsAtTheEnd;
+    prompter.onMessage = [&](const QString &text) {
+        if (text == QStringLiteral("전송 요청 완료"))
+            resultsAtTheEnd = resultColumn(group);
+    };
+    QTest::keyClick(group->sendButton(), Qt::Key_Space);
+
+    QCOMPARE(handed, (QList<bool>{true, true}));
+    QCOMPARE(gridDuring, (QStringList{"회원1/성공", "회원1/성공"}));
+    QCOMPARE(resultsAtTheEnd, QStringList(5, QStringLiteral("성공")));
+    QStringList sentTo;
+    for (const QJsonValue &v : simCalls(QStringLiteral("/v1/sms/send")))
+        sentTo << v.toObject().value(QStringLiteral("body")).toObject().value(QStringLiteral("to")).toArray().at(1).toString();
+    QCOMPARE(sentTo, QStringList(5, QStringLiteral("3000")));
+
+    QTRY_VERIFY(!main.listWaiting() && group->cellText(0, 2) == QStringLiteral("둘째명단1"));
+    QCOMPARE(main.FrmBilox(), group);
+    QCOMPARE(resultColumn(group), QStringList(3, QStringLiteral("준비")));
+    QCOMPARE(child<TNumIntEdit>(group, "dspTotal")->value(), 3);
+    QCOMPARE(child<TNumIntEdit>(group, "dspCurrent")->value(), 0);
+    QCOMPARE(group->waitingNote(), QString());
+    QCOMPARE(ownReport().count(QStringLiteral("queued=list")), 2);
+    QCOMPARE(ownReport().last(), QStringLiteral("shown=group"));
+    QVERIFY(ownReport().contains(QStringLiteral("rows=3")));
 }
 
 void TestTalvern::handOffReachesRunningTalvernAndSecondStartEnds()

@@ -1,6 +1,7 @@
 #include "TFormSize.h"
 
 #include "core/IniFile.h"
+#include "core/ui/ScreenFit.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -97,16 +98,7 @@ void TFormSize::SaveFormSettings() { saveWith(true, true); }
 
 QRect TFormSize::keptOnDesktop(const QRect &rect, const QRect &desktop)
 {
-    QRect r = rect;
-    if (r.right() > desktop.right())
-        r.moveRight(desktop.right());
-    if (r.bottom() > desktop.bottom())
-        r.moveBottom(desktop.bottom());
-    if (r.left() < desktop.left())
-        r.moveLeft(desktop.left());
-    if (r.top() < desktop.top())
-        r.moveTop(desktop.top());
-    return r;
+    return ScreenFit::keptInside(rect, desktop);
 }
 
 void TFormSize::restoreWith(bool position, bool size)

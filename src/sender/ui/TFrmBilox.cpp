@@ -1,5 +1,6 @@
 #include "TFrmBilox.h"
 
+#include "StatusPanels.h"
 #include "TFrmNotice.h"
 #include "TFrmWeb.h"
 #include "TNumIntEdit.h"
@@ -8,6 +9,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Prompter.h"
+#include "core/ui/ScreenFit.h"
 #include "sender/ListImport.h"
 #include "tableexport/GridTable.h"
 #include "tableexport/TableExport.h"
@@ -172,12 +174,12 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("아이디"), this));
     m_edtUserId = lineEdit("edtUserId", this);
-    m_edtUserId->setMaximumWidth(110);
+    m_edtUserId->setFixedWidth(96); // the number fields beside it must not squeeze it
     bar->addWidget(m_edtUserId);
     bar->addWidget(new QLabel(QStringLiteral("비밀번호"), this));
     m_edtPassword = lineEdit("edtpassword", this);
     m_edtPassword->setEchoMode(QLineEdit::Password);
-    m_edtPassword->setMaximumWidth(110);
+    m_edtPassword->setFixedWidth(96);
     bar->addWidget(m_edtPassword);
     m_btnLogIn = button(QStringLiteral("로그인"), "btnLogIn", this);
     connect(m_btnLogIn, &QPushButton::clicked, this, [this] { btnLogInClick(); });
@@ -188,11 +190,9 @@ void TFrmBilox::buildTopBar(QVBoxLayout *outer)
     bar->addSpacing(8);
     bar->addWidget(new QLabel(QStringLiteral("현재잔액 :"), this));
     m_dspTotalJanpay = display("dspTotalJanpay", this);
-    m_dspTotalJanpay->setMaximumWidth(100);
     bar->addWidget(m_dspTotalJanpay);
     bar->addWidget(new QLabel(QStringLiteral("가능건수 :"), this));
     m_dspJanCount = display("dspJanCount", this);
-    m_dspJanCount->setMaximumWidth(80);
     bar->addWidget(m_dspJanCount);
     bar->addStretch(1);
     const auto page = [&](const QString &caption, const char *name, void (TFrmBilox::*handler)()) {
@@ -316,6 +316,8 @@ QWidget *TFrmBilox::buildRightSide()
     m_symbols->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_symbols->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_symbols->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab moves on to the next control; the arrows move between the cells of the grids.
+    m_symbols->setTabKeyNavigation(false);
     connect(m_symbols, &QTableWidget::cellClicked, this, &TFrmBilox::symbolClicked);
     m_tabs->addTab(m_symbols, QStringLiteral("특수문자 입력"));
 
@@ -341,6 +343,7 @@ QWidget *TFrmBilox::buildRightSide()
     list->horizontalHeader()->setStretchLastSection(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setTabKeyNavigation(false);
     savedBox->addWidget(list, 1, 0, 1, 3);
     m_tabs->addTab(saved, QStringLiteral("메세지 내용 저장"));
     m_tabs->setMaximumHeight(170);
@@ -353,6 +356,7 @@ QWidget *TFrmBilox::buildRightSide()
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setTabKeyNavigation(false); // while a cell is being typed in, Tab goes to the next one
     m_grid->setItemDelegateForColumn(1, new CentredCheck(m_grid));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridMenu = new QMenu(m_grid);
@@ -402,6 +406,8 @@ QWidget *TFrmBilox::buildRightSide()
 
 void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
 {
+    m_waiting = ScreenBusy::noteLabel(this);
+    outer->addWidget(m_waiting);
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
@@ -410,14 +416,19 @@ void TFrmBilox::buildStatusBar(QVBoxLayout *outer)
         QStringLiteral("환불/해지 문의 : 1544-0000(빌록스)"),
         QStringLiteral("예약/기타 : 예약 확인/취소 , 정보수정등 (분류항목 개인으로 선택하세요)"),
         QStringLiteral("단가 : SMS = 19원,  LMS = 50원 (2015.02월 기준)")};
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(texts[i], m_status);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[i]->setContentsMargins(4, 0, 4, 0);
-        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
+    StatusPanels::build(m_status, texts, m_panels, 2);
     outer->addWidget(m_status);
+}
+
+void TFrmBilox::showWaiting(const QString &note)
+{
+    m_waiting->setText(note);
+    m_waiting->setVisible(!note.isEmpty());
+}
+
+QString TFrmBilox::waitingNote() const
+{
+    return m_waiting->text();
 }
 
 void TFrmBilox::fillSymbolGrid()
@@ -546,6 +557,7 @@ void TFrmBilox::LoadCustList(const QList<Recipient> &list)
     m_grid->setUpdatesEnabled(true);
     m_grid->viewport()->update();
     m_dspTotal->setValue(added);
+    m_dspCurrent->setValue(0); // an earlier run's count does not belong to the new list
 }
 
 int TFrmBilox::dataRowCount() const
@@ -664,6 +676,16 @@ void TFrmBilox::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void TFrmBilox::showEvent(QShowEvent *event)
+{
+    // The remembered place (by default 300 from the top) may lie partly off a smaller screen.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        ScreenFit::keepInside(this);
+    }
+    QWidget::showEvent(event);
+}
+
 void TFrmBilox::keyPressEvent(QKeyEvent *event)
 {
     // Esc does not close the working screen; "닫기" does. While sending it is "중지".
@@ -704,6 +726,7 @@ bool TFrmBilox::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmBilox::alert(const QString &text, const QString &title)
 {
+    const ScreenBusy::Hold box(m_busy);
     Prompter::current().message(Prompter::Kind::Error, text, title);
 }
 
@@ -784,6 +807,8 @@ void TFrmBilox::btnSendClick()
 {
     if (m_run)
         return;
+    // Declared first, so it ends last: the run and its boxes are over before the screen is idle.
+    const ScreenBusy::Hold running(m_busy);
     SendRequest request;
     request.type = messageType();
     request.message = messageText();
@@ -967,6 +992,7 @@ void TFrmBilox::btnDelEmoticonClick()
     if (m_saved.isEmpty())
         return;
     const int row = qBound(0, m_dbGrid->currentRow(), int(m_saved.size()) - 1);
+    const ScreenBusy::Hold box(m_busy);
     if (!Prompter::current().question(Prompter::Kind::Confirmation,
                                       QStringLiteral("선택한 전송 내용를 삭제할까요?"), QStringLiteral("알림")))
         return;
@@ -1001,6 +1027,7 @@ void TFrmBilox::fillImported(const QList<QStringList> &rows)
     if (count == 0)
         initRow(0);
     m_dspTotal->setValue(count);
+    m_dspCurrent->setValue(0);
 }
 
 bool TFrmBilox::importExcel(const QString &path)
@@ -1032,6 +1059,7 @@ bool TFrmBilox::importText(const QString &path)
 
 void TFrmBilox::btnOpenExcelClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                       QStringLiteral("엑셀파일 (*.xls *.xlsx)"));
     if (!path.isEmpty())
@@ -1040,6 +1068,7 @@ void TFrmBilox::btnOpenExcelClick()
 
 void TFrmBilox::btnOPenTextClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                       QStringLiteral("텍스트 파일 (*.txt)"));
     if (!path.isEmpty())
@@ -1073,6 +1102,7 @@ bool TFrmBilox::saveList(const QString &path)
 void TFrmBilox::MenuSaveClick()
 {
     // The dialog asks before overwriting.
+    const ScreenBusy::Hold dialog(m_busy);
     const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
                                                       QStringLiteral("엑셀파일 (*.xls)"));
     if (!path.isEmpty())
@@ -1083,6 +1113,7 @@ void TFrmBilox::MenuSaveClick()
 
 void TFrmBilox::openPage(const QString &path, const QString &caption, bool needsId)
 {
+    const ScreenBusy::Hold box(m_busy); // a page without an address is a box
     if (needsId && userId().isEmpty()) {
         alert(QStringLiteral("아이디를 입력하세요"));
         m_edtUserId->setFocus();
@@ -1111,6 +1142,7 @@ void TFrmBilox::btnYeyakClick()
 
 void TFrmBilox::btnRegClick()
 {
+    const ScreenBusy::Hold dialog(m_busy);
     TFrmNotice notice(this);
     if (notice.exec() != QDialog::Accepted)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenBusy.h"
 #include "handoff/Recipients.h"
 #include "sender/MsgList.h"
 #include "sender/SendRun.h"
@@ -56,6 +57,12 @@ public:
     void btnSendClick();
     void btnStopClick();
     bool isSending() const { return m_run != nullptr; }
+    // A send runs or a box or dialog of this screen is open: a hand-off must not delete or
+    // refill the screen now. becameIdle() follows when the last of them ends.
+    bool busy() const { return m_busy.busy(); }
+    // The note that a hand-off waits for this screen; empty hides it.
+    void showWaiting(const QString &note);
+    QString waitingNote() const;
 
     // Imports replace the grid (imported layout); false with a message and the grid unchanged
     // when the file cannot be read. The Click handlers ask for the file first.
@@ -114,9 +121,11 @@ public:
 
 signals:
     void closed();
+    void becameIdle();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -150,9 +159,11 @@ private:
     SmsLibrary m_sms;
     MmsLibrary m_mms;      // held only during an LMS run
     SendRun *m_run = nullptr; // the running send, if any
+    ScreenBusy m_busy{[this] { emit becameIdle(); }};
     QList<SavedMessage> m_saved;
     bool m_savedWritable = true; // false while an unreadable msglist.db could not be moved aside
     bool m_closedOnce = false;
+    bool m_placed = false; // kept inside the screen at the first show
     QString URL; // the page opened last
 
     QLineEdit *m_edtUserId = nullptr;
@@ -181,4 +192,5 @@ private:
     QMenu *m_gridMenu = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[4] = {};
+    QLabel *m_waiting = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "TFrmBiloxOnece.h"
 
+#include "StatusPanels.h"
 #include "TFrmPreView.h"
 #include "TFrmWeb.h"
 #include "TNumIntEdit.h"
@@ -7,6 +8,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Prompter.h"
+#include "core/ui/ScreenFit.h"
 #include "textutil/Cp949.h"
 #include "textutil/Phone.h"
 
@@ -231,18 +233,14 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
     cg->addWidget(m_btnSend, 3, 0, 1, 4);
     outer->addWidget(cust);
 
+    m_waiting = ScreenBusy::noteLabel(this);
+    outer->addWidget(m_waiting);
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
     const QString texts[4] = {QStringLiteral("DLL 실패"), QStringLiteral("결과"), QString(),
                               QStringLiteral("단가 L:50 M:200원")};
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(texts[i], m_status);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[i]->setContentsMargins(4, 0, 4, 0);
-        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
+    StatusPanels::build(m_status, texts, m_panels, 2);
     outer->addWidget(m_status);
 
     m_inputs = {m_edtUserName, m_edtSenderTel[0], m_edtSenderTel[1], m_edtSenderTel[2], m_edtUserId,
@@ -271,6 +269,17 @@ TFrmBiloxOnece::TFrmBiloxOnece(const QString &iniFile, QWidget *parent)
 }
 
 TFrmBiloxOnece::~TFrmBiloxOnece() = default;
+
+void TFrmBiloxOnece::showWaiting(const QString &note)
+{
+    m_waiting->setText(note);
+    m_waiting->setVisible(!note.isEmpty());
+}
+
+QString TFrmBiloxOnece::waitingNote() const
+{
+    return m_waiting->text();
+}
 
 QString TFrmBiloxOnece::barcodeFile()
 {
@@ -362,6 +371,16 @@ void TFrmBiloxOnece::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void TFrmBiloxOnece::showEvent(QShowEvent *event)
+{
+    // The remembered place (by default 300 from the top) may lie partly off a smaller screen.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        ScreenFit::keepInside(this);
+    }
+    QWidget::showEvent(event);
+}
+
 void TFrmBiloxOnece::keyPressEvent(QKeyEvent *event)
 {
     // Esc does not close the working screen.
@@ -390,14 +409,15 @@ bool TFrmBiloxOnece::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
+    // Only what would be typed into a number field is filtered: Tab, Shift+Tab, Backspace, the
+    // arrows and the shortcuts pass as in any box.
     const bool numberField = edit != m_edtUserName && edit != m_edtUserId && edit != m_edtCustName;
-    if (numberField && !key->text().isEmpty()) {
-        const QChar ch = key->text().at(0);
-        const bool allowed = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-') || ch == QChar(0x08);
-        if (!allowed && ch.isPrint())
-            return true;
-        if (!allowed && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete
-            && !(key->modifiers() & Qt::ControlModifier))
+    const QString typed = key->text();
+    const bool typing = typed.size() == 1 && typed.at(0).isPrint()
+                        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (numberField && typing) {
+        const QChar ch = typed.at(0);
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-')))
             return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -412,6 +432,7 @@ void TFrmBiloxOnece::setFileChooser(FileChooser chooser)
 
 void TFrmBiloxOnece::alert(const QString &text, const QString &title)
 {
+    const ScreenBusy::Hold box(m_busy);
     Prompter::current().message(Prompter::Kind::Error, text, title);
 }
 
@@ -477,6 +498,7 @@ bool TFrmBiloxOnece::checkInputs()
 
 void TFrmBiloxOnece::btnSendClick()
 {
+    const ScreenBusy::Hold sending(m_busy);
     const WaitCursor wait;
     if (!checkInputs())
         return;
@@ -613,6 +635,7 @@ void TFrmBiloxOnece::picturePath()
 
 void TFrmBiloxOnece::btnImgFileClick()
 {
+    const ScreenBusy::Hold dialog(m_busy); // the chooser, then the preview
     const QString path = fileChooser()(this);
     if (path.isEmpty())
         return;
@@ -628,6 +651,7 @@ void TFrmBiloxOnece::btnPreViewClick()
     const QString path = m_edtImgFile->text();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
+    const ScreenBusy::Hold dialog(m_busy);
     TFrmPreView preview(this);
     preview.loadFromFile(path);
     preview.exec();
@@ -637,6 +661,7 @@ void TFrmBiloxOnece::btnPreViewClick()
 
 void TFrmBiloxOnece::openPage(const QString &path, const QString &caption)
 {
+    const ScreenBusy::Hold box(m_busy); // a page without an address is a box
     if (userId().isEmpty()) {
         alert(QStringLiteral("아이디를 입력하세요"));
         m_edtUserId->setFocus();

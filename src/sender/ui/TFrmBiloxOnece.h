@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenBusy.h"
 #include "sender/SmsLibrary.h"
 
 #include <QString>
@@ -35,6 +36,13 @@ public:
     int messageType() const;
     QString settingsFile() const { return m_iniFile; }
 
+    // A box or dialog of this screen is open: a hand-off must not delete or refill it now.
+    // becameIdle() follows when the last of them closed.
+    bool busy() const { return m_busy.busy(); }
+    // The note that a hand-off waits for this screen; empty hides it.
+    void showWaiting(const QString &note);
+    QString waitingNote() const;
+
     // "전송": the checks, then the SMS or the picture path.
     void btnSendClick();
     // "잔액": true when the service answered with success.
@@ -60,9 +68,11 @@ public:
 
 signals:
     void closed();
+    void becameIdle();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -81,10 +91,12 @@ private:
     QStringList parts(QLineEdit *const edits[3]) const;
 
     QString m_iniFile;
+    bool m_placed = false; // kept inside the screen at the first show
     QString URL; // the page opened last
     qint64 FCallPrice = 0;
     SmsLibrary m_sms;
     MmsLibrary m_mms;
+    ScreenBusy m_busy{[this] { emit becameIdle(); }};
 
     QLineEdit *m_edtUserName = nullptr;
     QLineEdit *m_edtSenderTel[3] = {};
@@ -102,5 +114,6 @@ private:
     QPushButton *m_btnSend = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_panels[4] = {};
+    QLabel *m_waiting = nullptr;
     QList<QLineEdit *> m_inputs; // the nine fields Up/Down move between
 };

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TssSimpleIPC;
 class QWidget;
@@ -40,16 +41,45 @@ public:
     TFrmBilox *FrmBilox() const { return m_group; }
     TFrmBiloxOnece *FrmBiloxOnece() const { return m_single; }
 
-    // The message handlers; public so a test can drive them without a second process.
+    // The message handlers; public so a test can drive them without a second process. A
+    // hand-off that arrives while the open screen is busy (a send runs, a box or dialog is
+    // open) is acknowledged at once and waits: the latest of each kind is kept and applied,
+    // in the order they came, when the screen is idle again.
     void ssTalvernIPCBinMsgRecieved(const QByteArray &data);
     void ssTalvernIPCTextMsgRecieved(const QString &text);
     void bringToFront();
+
+    // A screen is busy, or a hand-off is being applied right now.
+    bool busy() const;
+    // Hand-offs kept until the screen is idle.
+    bool listWaiting() const { return m_waitingList.has_value(); }
+    bool textWaiting() const { return m_waitingText.has_value(); }
 
 signals:
     // The open screen was closed by the user: the program ends.
     void finished();
 
 private:
+    // A list hand-off as it arrived: custlist.db is read then, so the list is the one handed
+    // over even when the file is written again before the hand-off is applied.
+    struct ListHandOff
+    {
+        quint64 order = 0;
+        bool load = false; // a signal with content and a file: the grid is replaced
+        std::optional<QList<Recipient>> list;
+        QString error; // the file could not be read
+    };
+    struct TextHandOff
+    {
+        quint64 order = 0;
+        QString text;
+    };
+
+    void applyList(const ListHandOff &handOff);
+    void applyText(const TextHandOff &handOff);
+    void applyWaiting();
+    void scheduleWaiting();
+    void showWaitingNote();
     TFrmBilox *groupScreen();
     TFrmBiloxOnece *singleScreen();
     void closedByUser(QWidget *screen);
@@ -63,4 +93,9 @@ private:
     TssSimpleIPC *m_ipc = nullptr;
     QPointer<TFrmBilox> m_group;
     QPointer<TFrmBiloxOnece> m_single;
+    quint64 m_arrivals = 0;
+    int m_applying = 0; // a hand-off is being applied (its boxes may let another one in)
+    bool m_waitingScheduled = false;
+    std::optional<ListHandOff> m_waitingList;
+    std::optional<TextHandOff> m_waitingText;
 };

@@ -14,6 +14,7 @@ TNumIntEdit::TNumIntEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     showValue(0);
 }
 
@@ -21,6 +22,35 @@ void TNumIntEdit::setDigits(int digits)
 {
     m_digits = qBound(0, digits, 18);
     showValue(value());
+    updateGeometry();
+}
+
+void TNumIntEdit::setMin(qint64 min)
+{
+    m_min = min;
+    updateGeometry();
+}
+
+void TNumIntEdit::setMax(qint64 max)
+{
+    m_max = max;
+    updateGeometry();
+}
+
+QSize TNumIntEdit::sizeHint() const
+{
+    QSize hint = QLineEdit::sizeHint();
+    const QFontMetrics fm(font());
+    const int widest = qMax(fm.horizontalAdvance(formatted(m_max)), fm.horizontalAdvance(formatted(m_min)));
+    // QLineEdit's hint is room for 17 'x' besides its frame and margins; this is room for the
+    // widest value and the cursor after it.
+    hint.rwidth() += widest + 1 - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    return hint;
+}
+
+QSize TNumIntEdit::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QLineEdit::minimumSizeHint().height());
 }
 
 std::optional<qint64> TNumIntEdit::parse(const QString &text)

@@ -29,9 +29,9 @@ public:
     void setValue(qint64 value);
 
     qint64 min() const { return m_min; }
-    void setMin(qint64 min) { m_min = min; }
+    void setMin(qint64 min);
     qint64 max() const { return m_max; }
-    void setMax(qint64 max) { m_max = max; }
+    void setMax(qint64 max);
     int digits() const { return m_digits; }
     void setDigits(int digits);
     // Kept for the screens that set it; the text always follows the thousands format.
@@ -43,6 +43,11 @@ public:
     // The value as shown away from the field ("1,234.00") and while editing ("1234.00").
     QString formatted(qint64 value) const;
     QString plain(qint64 value) const;
+
+    // Wide enough for the widest value the bounds allow (with separators and sign), so no digit
+    // is ever scrolled out of sight; a layout may make the field wider, never narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
