@@ -21,6 +21,14 @@ bool isNumber(const QVariant &v)
     }
 }
 
+int indexOf(const QStringList &fields, const QString &field)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 bool sameValue(const QVariant &stored, const QVariant &shown)
@@ -38,9 +46,19 @@ bool sameValue(const QVariant &stored, const QVariant &shown)
 State lockAsShown(Database &db, const QString &table, const QVariant &key, const QVariantMap &shown,
                   const QString &keyField)
 {
-    QStringList fields;
+    QVariantMap row;
+    return lockAsShown(db, table, key, shown, {}, row, keyField);
+}
+
+State lockAsShown(Database &db, const QString &table, const QVariant &key, const QVariantMap &shown,
+                  const QStringList &read, QVariantMap &row, const QString &keyField)
+{
+    row.clear();
+    // The same text on every call of a rule: what it reads, then any field shown it does not.
+    QStringList fields = read;
     for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-        fields << it.key(); // names from the rules, never typed text
+        if (indexOf(fields, it.key()) < 0)
+            fields << it.key(); // names from the rules, never typed text
     if (fields.isEmpty())
         fields << keyField;
     QSqlQuery q = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(fields.join(QStringLiteral(", ")), table, keyField)
@@ -50,11 +68,21 @@ State lockAsShown(Database &db, const QString &table, const QVariant &key, const
         return State::Failed;
     if (!q.next())
         return q.lastError().type() == QSqlError::NoError ? State::Gone : State::Failed;
-    int i = 0;
-    for (auto it = shown.cbegin(); it != shown.cend(); ++it, ++i)
-        if (!sameValue(q.value(i), it.value()))
+    for (int i = 0; i < fields.size(); ++i)
+        row.insert(fields.at(i), q.value(i));
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (!sameValue(q.value(indexOf(fields, it.key())), it.value()))
             return State::Changed;
     return State::Same;
+}
+
+QVariantMap pick(const QVariantMap &shown, const QStringList &fields)
+{
+    QVariantMap out;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (const int i = indexOf(fields, it.key()); i >= 0)
+            out.insert(fields.at(i), it.value());
+    return out;
 }
 
 QString refusal(Database &db, State state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class Database;
@@ -17,6 +18,17 @@ enum class State { Same, Changed, Gone, Failed };
 // Failed when the read itself failed (Database::lastError() says why).
 State lockAsShown(Database &db, const QString &table, const QVariant &key, const QVariantMap &shown,
                   const QString &keyField = QStringLiteral("No"));
+
+// The same, for a rule that reads the row it changes anyway: the fields `read`, then those of
+// `shown` it does not read already, come in the one statement that locks the row, into `row`
+// by the names given; so the check costs no statement of its own. `row` is filled unless Gone
+// or Failed.
+State lockAsShown(Database &db, const QString &table, const QVariant &key, const QVariantMap &shown,
+                  const QStringList &read, QVariantMap &row, const QString &keyField = QStringLiteral("No"));
+
+// The values of `fields` among what a screen showed (names matched without regard to case,
+// spelled as in `fields`); a field the screen did not show is left out, and so not compared.
+QVariantMap pick(const QVariantMap &shown, const QStringList &fields);
 
 // Whether two values of a field are the same as a screen shows them.
 bool sameValue(const QVariant &stored, const QVariant &shown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QWidget;
@@ -14,9 +15,12 @@ struct Args {
     QWidget *owner = nullptr;
     QString gono;     // the current member
     qint64 row = 0;   // the history row a row command acts on (its No)
+    QVariantMap shown; // that row as the grid showed it (field -> value), checked against the store
 };
 
-// Returns true when it changed data, so the screen refreshes its grids and totals.
+// Returns true when it changed data, so the screen refreshes its grids and totals. A row
+// command that finds its row changed or removed by another desk says so and returns false; the
+// screen reloads its grids after every row deletion anyway.
 using Command = std::function<bool(const Args &)>;
 using WidgetFactory = std::function<QWidget *(QWidget *parent)>;
 

@@ -6,7 +6,7 @@
 #include "core/DateText.h"
 #include "core/Paths.h"
 #include "datastore/Database.h"
-#include "datastore/Dialect.h"
+#include "datastore/RowCheck.h"
 #include "datastore/schema/Schema.h"
 
 #include <QFile>
@@ -32,6 +32,22 @@ bool lockMember(Database &db, qint64 no)
 {
     return db.lockRows(QStringLiteral("Gomast"), QStringLiteral("No = ?"), {no});
 }
+
+// The member's row read and locked in one statement, for the commands that act on the member
+// the screen showed: one another desk deleted meanwhile is refused as changed, a read the store
+// gave up on as a failure (never as a missing member).
+Result lockedMember(Database &db, qint64 no, QVariantMap &member)
+{
+    switch (RowCheck::lockAsShown(db, QStringLiteral("Gomast"), no, {},
+                                  {QStringLiteral("Gono"), QStringLiteral("imgpath")}, member)) {
+    case RowCheck::State::Same: return {true, {}, no};
+    case RowCheck::State::Gone: return {false, RowCheck::ChangedRefusal, 0};
+    default: return failed(db);
+    }
+}
+
+// The visit fields a deletion is compared on.
+const QStringList VisitFields = {QStringLiteral("Gono"), QStringLiteral("InDate"), QStringLiteral("InTime")};
 
 // New numbers are checked and taken one desk at a time.
 bool lockNumbers(Database &db) { return db.lockKey(QStringLiteral("member-number")); }
@@ -186,11 +202,11 @@ Result renumber(Database &db, qint64 no, const QString &newGono)
     // The checks read inside the transaction: a read that failed while another desk committed
     // must not pass for a missing member or a free number.
     Transaction tx(db);
-    if (!tx.ok() || !lockNumbers(db) || !lockMember(db, no))
+    if (!tx.ok() || !lockNumbers(db))
         return failed(db);
-    const QVariantMap member = load(db, no);
-    if (member.isEmpty())
-        return {false, DataText::Failed, 0};
+    QVariantMap member;
+    if (const Result r = lockedMember(db, no, member); !r.ok)
+        return r;
     if (const QString refusal = checkNewNumber(db, newGono); !refusal.isEmpty())
         return {false, refusal, 0};
     const QString oldGono = member.value(QStringLiteral("Gono")).toString();
@@ -226,11 +242,11 @@ Result renumber(Database &db, qint64 no, const QString &newGono)
 Result deleteMember(Database &db, qint64 no)
 {
     Transaction tx(db);
-    if (!tx.ok() || !lockMember(db, no))
+    if (!tx.ok())
         return failed(db);
-    const QVariantMap member = load(db, no);
-    if (member.isEmpty())
-        return {false, DataText::Failed, 0};
+    QVariantMap member;
+    if (const Result r = lockedMember(db, no, member); !r.ok)
+        return r;
     const QString gono = member.value(QStringLiteral("Gono")).toString();
     // Rows without a number belong to nobody in particular; a member without one takes none along.
     const bool hasNumber = !gono.trimmed().isEmpty();
@@ -255,22 +271,24 @@ Result deleteMember(Database &db, qint64 no)
     return {true, {}, no};
 }
 
-Result deleteVisit(Database &db, qint64 visitNo)
+Result deleteVisit(Database &db, qint64 visitNo, const QVariantMap &shown)
 {
-    // The visit's member is read under the lock: a failed read would delete the visit and
-    // leave the member's count as it was.
-    Transaction tx(db);
     // The visit row, then its member: a second desk deleting the same visit waits and then
-    // finds it gone, so the count falls once.
+    // finds it gone, so the count falls once. The visit's member is read under the lock: a
+    // failed read would delete the visit and leave the member's count as it was.
+    Transaction tx(db);
     if (!tx.ok())
         return failed(db);
-    QSqlQuery v = db.select(QStringLiteral("SELECT Gono FROM Visit WHERE No = ?") + db.dialect().forUpdate(), {visitNo});
-    if (!v.isActive())
+    QVariantMap row;
+    const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("Visit"), visitNo,
+                                                        RowCheck::pick(shown, VisitFields), VisitFields, row);
+    if (state == RowCheck::State::Failed)
         return failed(db);
-    if (!v.next())
+    if (state == RowCheck::State::Gone)
         return {true, {}, -1}; // already gone: nothing to count back
-    const QString gono = v.value(0).toString();
-    v.finish();
+    if (state == RowCheck::State::Changed)
+        return {false, RowCheck::ChangedRefusal, 0};
+    const QString gono = row.value(QStringLiteral("Gono")).toString();
     if (!db.lockRows(QStringLiteral("Gomast"), QStringLiteral("Gono = ?"), {gono}))
         return failed(db);
     if (!db.exec(QStringLiteral("DELETE FROM Visit WHERE No = ?"), {visitNo}))
@@ -291,14 +309,22 @@ Result deleteVisit(Database &db, qint64 visitNo)
     return {true, {}, no};
 }
 
-Result toggleCloth(Database &db, qint64 no)
+Result toggleCloth(Database &db, qint64 no, const QVariant &shown)
 {
     Transaction tx(db);
-    if (!tx.ok() || !lockMember(db, no))
+    if (!tx.ok())
         return failed(db);
-    const QVariantMap m = load(db, no);
-    if (m.isEmpty())
+    // The flag the screen showed is the one toggled: another desk's toggle meanwhile is not undone.
+    QVariantMap m;
+    const RowCheck::State state = RowCheck::lockAsShown(
+        db, QStringLiteral("Gomast"), no, shown.isValid() ? QVariantMap{{QStringLiteral("Cloth"), shown}} : QVariantMap(),
+        {QStringLiteral("Cloth")}, m);
+    if (state == RowCheck::State::Failed)
+        return failed(db);
+    if (state == RowCheck::State::Gone)
         return {false, {}, 0};
+    if (state == RowCheck::State::Changed)
+        return {false, RowCheck::ChangedRefusal, 0};
     const QString cloth = m.value(QStringLiteral("Cloth")).toString();
     QString next;
     if (cloth == QStringLiteral("대여"))

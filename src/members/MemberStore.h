@@ -39,14 +39,18 @@ QString checkNewNumber(Database &db, const QString &newGono);
 Result renumber(Database &db, qint64 no, const QString &newGono);
 
 // Frees the member's locker, deletes the member's locker history, registrations, sales,
-// coupons and visits and the member row, then the photo file. Ticket rows stay.
+// coupons and visits and the member row, then the photo file. Ticket rows stay. A member
+// another desk deleted meanwhile is refused with RowCheck::ChangedRefusal (renumber likewise).
 Result deleteMember(Database &db, qint64 no);
 
-// Deletes one visit; the member loses one visit and a coupon member gets the use back.
-Result deleteVisit(Database &db, qint64 visitNo);
+// Deletes one visit; the member loses one visit and a coupon member gets the use back. A visit
+// already gone changes nothing (ok, no -1). Given the row as the visit grid showed it, a visit
+// another desk changed since is refused with RowCheck::ChangedRefusal.
+Result deleteVisit(Database &db, qint64 visitNo, const QVariantMap &shown = {});
 
-// "대여" <-> empty; any other value stays.
-Result toggleCloth(Database &db, qint64 no);
+// "대여" <-> empty; any other value stays. Given the value the screen showed, a flag another
+// desk changed since is refused with RowCheck::ChangedRefusal rather than toggled back.
+Result toggleCloth(Database &db, qint64 no, const QVariant &shown = {});
 
 // Deletes one row of a history table by its No.
 Result deleteRow(Database &db, const QString &table, qint64 no);

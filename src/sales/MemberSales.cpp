@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
-#include "datastore/Dialect.h"
+#include "datastore/RowCheck.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -48,6 +48,15 @@ bool takeBack(Database &db, const QString &gono, QString &error, const std::func
 }
 
 const QString DateLabel = QStringLiteral("날짜");
+
+// What a taken-back row is read for and compared on: everything it moved on its member and what
+// the grid shows of it. Another desk's rename of the member is no reason to refuse.
+const QStringList InoutFields = {QStringLiteral("Gjong"), QStringLiteral("Gono"), QStringLiteral("GDate"),
+                                 QStringLiteral("SangCode"), QStringLiteral("SangPumName"), QStringLiteral("Danga"),
+                                 QStringLiteral("su"), QStringLiteral("OutPay"), QStringLiteral("InPay"),
+                                 QStringLiteral("MiPay"), QStringLiteral("Point"), QStringLiteral("PayGubun")};
+const QStringList CouponFields = {QStringLiteral("Gono"), QStringLiteral("GDate"), QStringLiteral("SangPumName"),
+                                  QStringLiteral("OutPay"), QStringLiteral("Cnt"), QStringLiteral("PayGubun")};
 
 bool readDate(const QString &text, const QString &label, QDate &date, QString &error)
 {
@@ -215,28 +224,26 @@ bool savePayment(Database &db, const QString &gono, const PaymentForm &f, QStrin
     });
 }
 
-bool removeInout(Database &db, qint64 no, QString &error)
+bool removeInout(Database &db, qint64 no, QString &error, const QVariantMap &shown)
 {
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
-        // The row read and locked first: a second desk reversing the same row waits, then finds
-        // it gone.
-        QSqlQuery q = db.select(QStringLiteral("SELECT Gjong, Gono, COALESCE(OutPay,0), COALESCE(MiPay,0), "
-                                               "COALESCE(InPay,0), COALESCE(Point,0) FROM Inout WHERE No = ?")
-                                    + db.dialect().forUpdate(),
-                                {no});
-        if (!q.isActive()) {
-            error = db.lastError();
+        // The row read, locked and compared in one statement: a second desk reversing the same
+        // row waits, then finds it gone; one that changed it first has it refused here.
+        QVariantMap row;
+        const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("Inout"), no,
+                                                            RowCheck::pick(shown, InoutFields), InoutFields, row);
+        if (state == RowCheck::State::Gone)
+            return false;
+        if (state != RowCheck::State::Same) {
+            error = RowCheck::refusal(db, state);
             return false;
         }
-        if (!q.next())
-            return false;
         found = true;
-        const QString gjong = q.value(0).toString(), gono = q.value(1).toString();
-        const double charged = q.value(2).toDouble(), owed = q.value(3).toDouble();
-        const double paid = q.value(4).toDouble(), point = q.value(5).toDouble();
-        q.finish();
+        const QString gjong = row.value(QStringLiteral("Gjong")).toString(), gono = row.value(QStringLiteral("Gono")).toString();
+        const double charged = row.value(QStringLiteral("OutPay")).toDouble(), owed = row.value(QStringLiteral("MiPay")).toDouble();
+        const double paid = row.value(QStringLiteral("InPay")).toDouble(), point = row.value(QStringLiteral("Point")).toDouble();
         if (gjong == SalesText::Sale || gjong == SalesText::Payment) {
             const bool taken = takeBack(db, gono, error, [&](MemberAccount &m) {
                 if (gjong == SalesText::Sale) {
@@ -259,24 +266,23 @@ bool removeInout(Database &db, qint64 no, QString &error)
     return ok && found;
 }
 
-bool removeCoupon(Database &db, qint64 no, QString &error)
+bool removeCoupon(Database &db, qint64 no, QString &error, const QVariantMap &shown)
 {
     error.clear();
     bool found = false;
     const bool ok = inTransaction(db, error, [&] {
-        QSqlQuery q = db.select(QStringLiteral("SELECT Gono, COALESCE(OutPay,0), COALESCE(Cnt,0) FROM Inout3 WHERE No = ?")
-                                    + db.dialect().forUpdate(),
-                                {no});
-        if (!q.isActive()) {
-            error = db.lastError();
+        QVariantMap row;
+        const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("Inout3"), no,
+                                                            RowCheck::pick(shown, CouponFields), CouponFields, row);
+        if (state == RowCheck::State::Gone)
+            return false;
+        if (state != RowCheck::State::Same) {
+            error = RowCheck::refusal(db, state);
             return false;
         }
-        if (!q.next())
-            return false;
         found = true;
-        const QString gono = q.value(0).toString();
-        const double amount = q.value(1).toDouble(), visits = q.value(2).toDouble();
-        q.finish();
+        const QString gono = row.value(QStringLiteral("Gono")).toString();
+        const double amount = row.value(QStringLiteral("OutPay")).toDouble(), visits = row.value(QStringLiteral("Cnt")).toDouble();
         const bool taken = takeBack(db, gono, error, [&](MemberAccount &m) { // the status stays as it is
             m.outPay -= amount;
             m.outCount -= visits;

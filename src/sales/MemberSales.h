@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 class Database;
 
@@ -34,6 +35,9 @@ struct PointRates {
 // Each save writes its row and moves the member's totals in one transaction; each remove
 // reverses exactly the row's stored effect and deletes it. On refusal or failure error says why
 // and nothing is written. A missing row on remove changes nothing (false, empty error).
+// A remove is given the row as the screen's grid showed it (field -> value); when another desk
+// changed the row since, it is refused with RowCheck::ChangedRefusal. Without it (a caller that
+// did not read the row) nothing is compared.
 namespace MemberSales {
 
 // Points a goods sale earns (or, paid with points, spends: negative).
@@ -43,7 +47,7 @@ bool saveGoods(Database &db, const QString &gono, const GoodsSaleForm &form, QSt
 bool saveCoupon(Database &db, const QString &gono, const CouponSaleForm &form, QString &error, qint64 *savedNo = nullptr);
 bool savePayment(Database &db, const QString &gono, const PaymentForm &form, QString &error, qint64 *savedNo = nullptr);
 
-bool removeInout(Database &db, qint64 no, QString &error);  // a goods sale or a payment
-bool removeCoupon(Database &db, qint64 no, QString &error);
+bool removeInout(Database &db, qint64 no, QString &error, const QVariantMap &shown = {}); // a goods sale or a payment
+bool removeCoupon(Database &db, qint64 no, QString &error, const QVariantMap &shown = {});
 
 } // namespace MemberSales

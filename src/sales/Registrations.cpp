@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "datastore/Database.h"
-#include "datastore/Dialect.h"
+#include "datastore/RowCheck.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -28,25 +28,52 @@ RegistrationForm fresh()
     return f;
 }
 
-std::optional<RegistrationForm> load(Database &db, qint64 no)
+namespace {
+
+// The fields the dialog shows or carries, in the order formOf reads them.
+const QStringList FormFields = {
+    QStringLiteral("GDate"), QStringLiteral("ProgramCode"), QStringLiteral("ProgramName"), QStringLiteral("GubunCode"),
+    QStringLiteral("Gubun"), QStringLiteral("WeekCode"), QStringLiteral("Week"), QStringLiteral("TimeCode"),
+    QStringLiteral("DaesangCode"), QStringLiteral("Daesang"), QStringLiteral("ProgramTime"), QStringLiteral("DamdangNo"),
+    QStringLiteral("DamdangName"), QStringLiteral("StartDate"), QStringLiteral("EndDate"), QStringLiteral("StartTime"),
+    QStringLiteral("EndTime"), QStringLiteral("Outpay"), QStringLiteral("InPay"), QStringLiteral("PayGubun")};
+
+// The form fields, then what an edit needs to replace the row's effect on its member.
+const QStringList EditFields = FormFields + QStringList{QStringLiteral("MiPay"), QStringLiteral("Gono")};
+
+// What a removed row is compared on: its money, its period and what the grid shows of it.
+const QStringList RemoveFields = {
+    QStringLiteral("Gono"), QStringLiteral("GDate"), QStringLiteral("ProgramCode"), QStringLiteral("ProgramName"),
+    QStringLiteral("DamdangName"), QStringLiteral("StartDate"), QStringLiteral("EndDate"), QStringLiteral("StartTime"),
+    QStringLiteral("EndTime"), QStringLiteral("Outpay"), QStringLiteral("InPay"), QStringLiteral("MiPay"),
+    QStringLiteral("PayGubun")};
+
+// The registration as the dialog shows it: an edit compares the row read under its lock with
+// the one the dialog loaded through this same function.
+RegistrationForm formOf(const QVariantMap &row)
 {
-    QSqlQuery q = db.select(QStringLiteral(
-        "SELECT GDate, ProgramCode, ProgramName, GubunCode, Gubun, WeekCode, Week, TimeCode, DaesangCode, Daesang, "
-        "ProgramTime, DamdangNo, DamdangName, StartDate, EndDate, StartTime, EndTime, COALESCE(Outpay,0), "
-        "COALESCE(InPay,0), PayGubun FROM Registry WHERE No = ?"), {no});
-    if (!q.isActive() || !q.next())
-        return std::nullopt;
     RegistrationForm f;
-    int i = 0;
-    for (QString *s : {&f.gdate, &f.programCode, &f.programName, &f.gubunCode, &f.gubun, &f.weekCode, &f.week,
-                       &f.timeCode, &f.daesangCode, &f.daesang})
-        *s = q.value(i++).toString();
-    f.programTime = q.value(i++).toInt();
-    for (QString *s : {&f.damdangNo, &f.damdangName, &f.startDate, &f.endDate, &f.startTime, &f.endTime})
-        *s = q.value(i++).toString();
-    f.outPay = AmountInput::show(q.value(i++).toDouble());
-    f.inPay = AmountInput::show(q.value(i++).toDouble());
-    f.payGubun = q.value(i++).toString();
+    auto text = [&row](const char *field) { return row.value(QString::fromLatin1(field)).toString(); };
+    f.gdate = text("GDate");
+    f.programCode = text("ProgramCode");
+    f.programName = text("ProgramName");
+    f.gubunCode = text("GubunCode");
+    f.gubun = text("Gubun");
+    f.weekCode = text("WeekCode");
+    f.week = text("Week");
+    f.timeCode = text("TimeCode");
+    f.daesangCode = text("DaesangCode");
+    f.daesang = text("Daesang");
+    f.programTime = row.value(QStringLiteral("ProgramTime")).toInt();
+    f.damdangNo = text("DamdangNo");
+    f.damdangName = text("DamdangName");
+    f.startDate = text("StartDate");
+    f.endDate = text("EndDate");
+    f.startTime = text("StartTime");
+    f.endTime = text("EndTime");
+    f.outPay = AmountInput::show(row.value(QStringLiteral("Outpay")).toDouble());
+    f.inPay = AmountInput::show(row.value(QStringLiteral("InPay")).toDouble());
+    f.payGubun = text("PayGubun");
     // A row without a daily window has the open one.
     if (f.startTime.trimmed().isEmpty())
         f.startTime = QStringLiteral("00:00");
@@ -55,6 +82,19 @@ std::optional<RegistrationForm> load(Database &db, qint64 no)
     if (f.payGubun.isEmpty())
         f.payGubun = SalesText::Cash;
     return f;
+}
+
+} // namespace
+
+std::optional<RegistrationForm> load(Database &db, qint64 no)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT %1 FROM Registry WHERE No = ?").arg(FormFields.join(QStringLiteral(", "))), {no});
+    if (!q.isActive() || !q.next())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < FormFields.size(); ++i)
+        row.insert(FormFields.at(i), q.value(i));
+    return formOf(row);
 }
 
 QString gonoOf(Database &db, qint64 no)
@@ -125,7 +165,8 @@ bool check(const RegistrationForm &f, double &charged, double &paid, QString &er
 
 } // namespace
 
-bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &f, QString &error, qint64 *savedNo)
+bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &f, QString &error, qint64 *savedNo,
+          const RegistrationForm *shown)
 {
     error.clear();
     double charged = 0, paid = 0;
@@ -142,18 +183,25 @@ bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &
     double charged0 = 0, owed0 = 0;
     QString memberGono = gono;
     if (no != 0) {
-        // The row read and locked first: another desk changing the same registration waits for
-        // this one.
-        QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?")
-                                    + db.dialect().forUpdate(),
-                                {no});
-        if (!q.isActive() || !q.next()) {
-            error = q.isActive() ? SalesText::NoRow : db.lastError();
+        // The row read, locked and compared in one statement: another desk changing the same
+        // registration waits for this one, and one that changed it first has this save refused.
+        QVariantMap row;
+        const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("Registry"), no, {}, EditFields, row);
+        if (state == RowCheck::State::Failed) {
+            error = RowCheck::refusal(db, state);
             return false;
         }
-        charged0 = q.value(0).toDouble();
-        owed0 = q.value(1).toDouble();
-        memberGono = q.value(2).toString();
+        if (state == RowCheck::State::Gone) {
+            error = shown ? RowCheck::ChangedRefusal : SalesText::NoRow;
+            return false;
+        }
+        if (shown && formOf(row) != *shown) {
+            error = RowCheck::ChangedRefusal;
+            return false;
+        }
+        charged0 = row.value(QStringLiteral("Outpay")).toDouble();
+        owed0 = row.value(QStringLiteral("MiPay")).toDouble();
+        memberGono = row.value(QStringLiteral("Gono")).toString();
     }
     bool refused = false;
     std::optional<MemberAccount> m = MemberAccount::load(db, memberGono, &refused);
@@ -205,7 +253,7 @@ bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &
     return true;
 }
 
-bool remove(Database &db, qint64 no, QString &error)
+bool remove(Database &db, qint64 no, QString &error, const QVariantMap &shown)
 {
     error.clear();
     Transaction tx(db);
@@ -213,18 +261,17 @@ bool remove(Database &db, qint64 no, QString &error)
         error = db.lastError();
         return false;
     }
-    QSqlQuery q = db.select(QStringLiteral("SELECT COALESCE(Outpay,0), COALESCE(MiPay,0), Gono FROM Registry WHERE No = ?")
-                                + db.dialect().forUpdate(),
-                            {no});
-    if (!q.isActive()) {
-        error = db.lastError();
+    QVariantMap row;
+    const RowCheck::State state = RowCheck::lockAsShown(db, QStringLiteral("Registry"), no,
+                                                        RowCheck::pick(shown, RemoveFields), RemoveFields, row);
+    if (state == RowCheck::State::Gone)
+        return false;
+    if (state != RowCheck::State::Same) {
+        error = RowCheck::refusal(db, state);
         return false;
     }
-    if (!q.next())
-        return false;
-    const double charged = q.value(0).toDouble(), owed = q.value(1).toDouble();
-    const QString gono = q.value(2).toString();
-    q.finish();
+    const double charged = row.value(QStringLiteral("Outpay")).toDouble(), owed = row.value(QStringLiteral("MiPay")).toDouble();
+    const QString gono = row.value(QStringLiteral("Gono")).toString();
 
     bool refused = false;
     std::optional<MemberAccount> m = MemberAccount::load(db, gono, &refused);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 class Database;
@@ -16,6 +17,8 @@ struct RegistrationForm {
     QString startTime = QStringLiteral("00:00"), endTime = QStringLiteral("24:00");
     QString outPay = QStringLiteral("0"), inPay = QStringLiteral("0");
     QString payGubun = QStringLiteral("현금");
+
+    bool operator==(const RegistrationForm &) const = default;
 };
 
 // The member's period over the registrations that have not ended.
@@ -39,13 +42,16 @@ std::optional<double> outstanding(const RegistrationForm &form);
 
 // Saves a new (no == 0) or edited registration of the member and moves the member's period,
 // status and totals, all in one transaction. On refusal or failure error says why and nothing
-// is written.
+// is written. An edit is given the registration as the dialog loaded it (shown): when another
+// desk changed or removed it since, the save is refused with RowCheck::ChangedRefusal.
 bool save(Database &db, const QString &gono, qint64 no, const RegistrationForm &form, QString &error,
-          qint64 *savedNo = nullptr);
+          qint64 *savedNo = nullptr, const RegistrationForm *shown = nullptr);
 
 // Reverses the registration's money on its member, deletes it and sets the member's status by
 // the member's kind, in one transaction. A missing row changes nothing (false, empty error).
-bool remove(Database &db, qint64 no, QString &error);
+// Given the row as the screen's grid showed it, a row another desk changed since is refused
+// with RowCheck::ChangedRefusal.
+bool remove(Database &db, qint64 no, QString &error, const QVariantMap &shown = {});
 
 RunningPeriod runningPeriod(Database &db, const QString &gono, const QString &today);
 

@@ -7,6 +7,7 @@
 #include "datastore/Database.h"
 #include "datastore/Dialect.h"
 #include "datastore/GridModels.h"
+#include "datastore/RowCheck.h"
 #include "datastore/SchemaSetup.h"
 #include "datastore/schema/Schema.h"
 
@@ -229,6 +230,9 @@ private slots:
     void preparedReadsFollowTableChanges();
     void serverFailuresNameTheirCause_data();
     void serverFailuresNameTheirCause();
+    void rowCheckComparesWhatAGridShowed_data();
+    void rowCheckComparesWhatAGridShowed();
+    void rowCheckHoldsTheRowItRead();
 };
 
 void TestDatastore::freshHomeHasEveryTable()
@@ -1085,6 +1089,82 @@ void TestDatastore::serverFailuresNameTheirCause()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.fatalMessage.startsWith(QStringLiteral("데이터 서버가 읽기 전용이라 시작할 수 없습니다.")), qPrintable(outcome.fatalMessage));
     QVERIFY(outcome.fatalMessage.contains(db.address().display()));
+}
+
+// A grid showed a row; another desk may have changed it since. What the grid read (through the
+// same straight reads) compares equal to the row as long as nobody changed the fields compared.
+void TestDatastore::rowCheckComparesWhatAGridShowed_data()
+{
+    QTest::addColumn<QString>("change"); // run by another desk after the grid read the row
+    QTest::addColumn<int>("state");
+    const int same = int(RowCheck::State::Same), changed = int(RowCheck::State::Changed);
+    QTest::newRow("nothing") << QString() << same;
+    QTest::newRow("an amount") << "UPDATE Inout SET OutPay = 25000" << changed;
+    QTest::newRow("a date") << "UPDATE Inout SET GDate = '2015-05-16'" << changed;
+    QTest::newRow("a text emptied") << "UPDATE Inout SET PayGubun = ''" << changed;
+    QTest::newRow("an empty amount set to 0, as it shows") << "UPDATE Inout SET MiPay = 0" << same;
+    QTest::newRow("a field not compared") << "UPDATE Inout SET Name = '김철수'" << same;
+    QTest::newRow("removed") << "DELETE FROM Inout" << int(RowCheck::State::Gone);
+}
+
+void TestDatastore::rowCheckComparesWhatAGridShowed()
+{
+    QFETCH(QString, change);
+    QFETCH(int, state);
+    TestHome home;
+    Database &db = home.db();
+    const qint64 no = db.insert(QStringLiteral("Inout"), {{QStringLiteral("Gono"), QStringLiteral("A1")},
+                                                          {QStringLiteral("Name"), QStringLiteral("홍길동")},
+                                                          {QStringLiteral("GDate"), QStringLiteral("2015-05-15")},
+                                                          {QStringLiteral("OutPay"), 30000}, {QStringLiteral("InPay"), 20000.5},
+                                                          {QStringLiteral("PayGubun"), QStringLiteral("현금")}});
+    HistoryModel grid(db, QStringLiteral("Inout"), QStringLiteral("A1"));
+    QVariantMap shown;
+    for (const char *field : {"GDate", "OutPay", "InPay", "MiPay", "PayGubun"})
+        shown.insert(QString::fromLatin1(field), grid.value(0, QString::fromLatin1(field)));
+    QVERIFY(shown.value(QStringLiteral("MiPay")).isNull());
+
+    const std::unique_ptr<Database> other = home.secondDesk();
+    QVERIFY(other->isOpen());
+    if (!change.isEmpty())
+        QVERIFY(other->exec(change));
+
+    Transaction tx(db);
+    QVERIFY(tx.ok());
+    QVariantMap row;
+    const RowCheck::State got = RowCheck::lockAsShown(db, QStringLiteral("Inout"), no, RowCheck::pick(shown, {QStringLiteral("gdate"), QStringLiteral("OutPay"), QStringLiteral("InPay"), QStringLiteral("MiPay"), QStringLiteral("PayGubun")}),
+                                                      {QStringLiteral("Gono"), QStringLiteral("OutPay")}, row);
+    QCOMPARE(int(got), state);
+    if (got != RowCheck::State::Gone) {
+        // What the rule reads comes in the same statement, by the names it gave.
+        QCOMPARE(row.value(QStringLiteral("Gono")).toString(), QStringLiteral("A1"));
+        QVERIFY(row.contains(QStringLiteral("gdate")));
+        QCOMPARE(RowCheck::refusal(db, got).isEmpty(), got == RowCheck::State::Same);
+    }
+    QVERIFY(tx.commit());
+}
+
+// The row read for the check is held until the command ends: another desk cannot change it in
+// between (it waits, here past its short wait).
+void TestDatastore::rowCheckHoldsTheRowItRead()
+{
+    TestHome home;
+    Database &db = home.db();
+    const qint64 no = db.insert(QStringLiteral("Visit"), {{QStringLiteral("Gono"), QStringLiteral("A1")}});
+    const std::unique_ptr<Database> other = home.secondDesk();
+    QVERIFY(other->isOpen());
+    other->setBusyTimeout(200);
+    Transaction tx(db);
+    QVERIFY(tx.ok());
+    QCOMPARE(RowCheck::lockAsShown(db, QStringLiteral("Visit"), no, {{QStringLiteral("Gono"), QStringLiteral("A1")}}),
+             RowCheck::State::Same);
+    {
+        Transaction theirs(*other);
+        QVERIFY(!theirs.ok() || !other->exec(QStringLiteral("DELETE FROM Visit WHERE No = ?"), {no}));
+        QCOMPARE(other->lastFailure(), Database::Failure::Busy);
+    }
+    QVERIFY(tx.commit());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), 1);
 }
 
 QTEST_MAIN(TestDatastore)

@@ -15,6 +15,7 @@
 #include "datastore/Database.h"
 #include "datastore/TableChanges.h"
 #include "datastore/GridModels.h"
+#include "datastore/RowCheck.h"
 #include "members/MemberCommands.h"
 #include "members/MemberNumber.h"
 #include "members/MemberPhoto.h"
@@ -76,6 +77,27 @@ bool isDigitKey(const QKeyEvent *e)
 {
     const QString t = e->text();
     return t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+}
+
+// A history row as its grid shows it, by field name: the rule that deletes it compares this
+// with the stored row, so a row another desk changed since is not taken back blind.
+template <typename Model>
+QVariantMap rowOf(const Model &model, int row)
+{
+    QVariantMap out;
+    for (const Schema::Field &f : model.table().fields)
+        if (model.column(f.name) >= 0)
+            out.insert(f.name, model.value(row, f.name));
+    return out;
+}
+
+QVariantMap shownRow(const QAbstractItemModel *model, int row)
+{
+    if (const auto *h = qobject_cast<const HistoryModel *>(model))
+        return rowOf(*h, row);
+    if (const auto *t = qobject_cast<const TableGridModel *>(model))
+        return rowOf(*t, row);
+    return {};
 }
 } // namespace
 
@@ -840,8 +862,8 @@ void TFrmCustomer::btnDeleteClick()
         const QModelIndex idx = g->currentIndex();
         if (m_visits->rowCount() == 0 || !Prompter::current().confirm(MemberText::DeleteVisit))
             return;
-        const qint64 no = m_visits->value(idx.isValid() ? idx.row() : 0, QStringLiteral("No")).toLongLong();
-        const auto r = MemberStore::deleteVisit(Database::current(), no);
+        const QVariantMap shown = shownRow(m_visits, idx.isValid() ? idx.row() : 0);
+        const auto r = MemberStore::deleteVisit(Database::current(), shown.value(QStringLiteral("No")).toLongLong(), shown);
         if (!r.ok && !r.error.isEmpty())
             Prompter::current().error(r.error);
         afterCommand(true);
@@ -866,6 +888,7 @@ void TFrmCustomer::deleteMember()
     const auto r = MemberStore::deleteMember(Database::current(), no);
     if (!r.ok) {
         Prompter::current().error(r.error);
+        afterCommand(r.error == RowCheck::ChangedRefusal); // deleted at another desk: no longer listed
         return;
     }
     Image1->clear();
@@ -876,15 +899,17 @@ void TFrmCustomer::deleteMember()
 
 void TFrmCustomer::deleteHistoryRow(QTableView *g, const QString &question, const QString &hook, const QString &table)
 {
-    auto *model = qobject_cast<TableGridModel *>(g->model());
-    if (!model || model->rowCount() == 0)
+    if (g->model()->rowCount() == 0)
         return;
     const QModelIndex idx = g->currentIndex();
-    const qint64 row = model->value(idx.isValid() ? idx.row() : 0, QStringLiteral("No")).toLongLong();
-    if (!Prompter::current().confirm(question))
+    const QVariantMap shown = shownRow(g->model(), idx.isValid() ? idx.row() : 0);
+    const qint64 row = shown.value(QStringLiteral("No")).toLongLong();
+    if (row <= 0 || !Prompter::current().confirm(question))
         return;
     if (!hook.isEmpty() && MemberCommands::has(hook)) {
-        afterCommand(MemberCommands::run(hook, {this, currentGono(), row}));
+        // Taken back, refused as changed elsewhere or found gone: the grids show the store again.
+        MemberCommands::run(hook, {this, currentGono(), row, shown});
+        afterCommand(true);
         return;
     }
     const auto r = MemberStore::deleteRow(Database::current(), table, row);
@@ -963,7 +988,9 @@ void TFrmCustomer::btnClothClick()
 {
     if (currentNo() <= 0)
         return;
-    const auto r = MemberStore::toggleCloth(Database::current(), currentNo());
+    // The flag as the detail panel shows it is the one turned over.
+    const auto r = MemberStore::toggleCloth(Database::current(), currentNo(),
+                                            m_current.value(QStringLiteral("Cloth")).toString());
     if (!r.ok && !r.error.isEmpty())
         Prompter::current().error(r.error);
     afterCommand(true);

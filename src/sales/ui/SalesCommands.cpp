@@ -50,19 +50,20 @@ void install()
         if (a.row <= 0 || Registrations::gonoOf(Database::current(), a.row).isEmpty())
             return false;
         TFrmRegistry dlg(a.owner, a.gono, a.row);
-        return dlg.exec() == QDialog::Accepted;
+        // Closed because another desk changed the registration: the grids are read again too.
+        return dlg.exec() == QDialog::Accepted || dlg.closedAsChanged();
     });
     set(DeleteRegistration, [](const Args &a) {
         QString error;
-        return reportRemoval(Registrations::remove(Database::current(), a.row, error), error);
+        return reportRemoval(Registrations::remove(Database::current(), a.row, error, a.shown), error);
     });
     set(DeleteSale, [](const Args &a) {
         QString error;
-        return reportRemoval(MemberSales::removeInout(Database::current(), a.row, error), error);
+        return reportRemoval(MemberSales::removeInout(Database::current(), a.row, error, a.shown), error);
     });
     set(DeleteCoupon, [](const Args &a) {
         QString error;
-        return reportRemoval(MemberSales::removeCoupon(Database::current(), a.row, error), error);
+        return reportRemoval(MemberSales::removeCoupon(Database::current(), a.row, error, a.shown), error);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "datastore/Database.h"
+#include "datastore/RowCheck.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,8 +28,9 @@ TFrmRegistry::TFrmRegistry(QWidget *parent, const QString &gono, qint64 no)
     setWindowTitle(no == 0 ? QStringLiteral("프로그램 등록") : QStringLiteral("등록 내용 수정"));
 
     if (no != 0) {
-        if (std::optional<RegistrationForm> f = Registrations::load(Database::current(), no))
-            m_form = *f;
+        m_loaded = Registrations::load(Database::current(), no);
+        if (m_loaded)
+            m_form = *m_loaded;
         const QString rowGono = Registrations::gonoOf(Database::current(), no);
         if (!rowGono.isEmpty())
             m_gono = rowGono;
@@ -259,9 +261,17 @@ void TFrmRegistry::btnOkClick()
         edtProgram->setFocus();
         return;
     }
-    QString error;
-    if (!Registrations::save(Database::current(), m_gono, m_no, f, error, &m_savedNo)) {
+    // An edit saves only over the registration it showed, so another desk's change is never
+    // written over; one that could not be read when the dialog opened is not saved over at all.
+    QString error = m_no != 0 && !m_loaded ? RowCheck::ChangedRefusal : QString();
+    if (!error.isEmpty()
+        || !Registrations::save(Database::current(), m_gono, m_no, f, error, &m_savedNo, m_loaded ? &*m_loaded : nullptr)) {
         Prompter::current().warning(error);
+        if (error == RowCheck::ChangedRefusal) {
+            m_closedAsChanged = true;
+            reject();
+            return;
+        }
         if (error == SalesText::BadStartDate)
             edtStartDate->setFocus();
         else if (error == SalesText::BadEndDate)

@@ -22,6 +22,9 @@ public:
     TFrmRegistry(QWidget *parent, const QString &gono, qint64 no = 0);
 
     qint64 savedNo() const { return m_savedNo; }
+    // The save was refused because another desk changed or removed the registration meanwhile;
+    // the dialog said so and closed.
+    bool closedAsChanged() const { return m_closedAsChanged; }
     RegistrationForm form() const;
 
     // Copies a program row (as the program list gives it) and puts the cursor on the trainer.
@@ -47,5 +50,7 @@ private:
     qint64 m_no;
     qint64 m_savedNo = 0;
     RegistrationForm m_form; // the program and trainer fields not shown in boxes
+    std::optional<RegistrationForm> m_loaded; // an edited registration as it was loaded
+    bool m_closedAsChanged = false;
     SalesEntry::FieldOrder *m_order;
 };
