@@ -261,6 +261,12 @@ int backup(const Args &a)
     return Exit::Ok;
 }
 
+// Without its private folder the tool cannot tell whether Corvane runs, so it does not go on.
+int privateFolderRefused(const QString &why)
+{
+    return CliOutput::error(Exit::Failed, why, QStringLiteral("the private folder for the programs' sockets cannot be used"));
+}
+
 int restore(const Args &a)
 {
     const QString archive = a.positional.first();
@@ -276,9 +282,12 @@ int restore(const Args &a)
     ClubHome::choose(a.home);
     // Holding Corvane's own instance key keeps it from starting on the files being swapped.
     SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
-    if (!corvane.acquire())
+    if (!corvane.acquire()) {
+        if (!corvane.error().isEmpty())
+            return privateFolderRefused(corvane.error());
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 복원할 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
+    }
     Session s(a);
     if (s.code())
         return s.code();
@@ -385,9 +394,12 @@ int importTables(const Args &a)
         return usage(QStringLiteral("가져올 자료 파일(.DB)이 없는 폴더입니다: ") + folder, QStringLiteral("no table files (.DB) in ") + folder);
     // Holding Corvane's own instance key keeps it from starting on a club being made.
     SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
-    if (!corvane.acquire())
+    if (!corvane.acquire()) {
+        if (!corvane.error().isEmpty())
+            return privateFolderRefused(corvane.error());
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 가져올 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
+    }
     // A server store is never a file to build aside: its tables are made where missing (as a new
     // folder needs no --create) and the club imported into them as into one that holds nothing.
     const bool server = StoreAddress::fromSettings().isPostgres();
@@ -581,9 +593,12 @@ int copyStore(const Args &a)
                                 QStringLiteral("no such folder (nothing was created; add --create to make it)"));
     // Holding Corvane's own instance key keeps it from starting on a store being replaced.
     SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
-    if (!corvane.acquire())
+    if (!corvane.acquire()) {
+        if (!corvane.error().isEmpty())
+            return privateFolderRefused(corvane.error());
         return CliOutput::error(Exit::Busy, QStringLiteral("Corvane이 이 데이터를 사용하고 있어 복사할 수 없습니다.\nCorvane을 닫고 다시 하세요."),
                                 QStringLiteral("Corvane is running on this data; close it and try again"));
+    }
 
     const StoreAddress fromAddress = toServer ? StoreAddress::sqliteFile(file) : server;
     const StoreAddress toAddress = toServer ? server : StoreAddress::sqliteFile(file);

@@ -48,13 +48,15 @@ bool Updater::acquireInstance(SingleInstance &instance, bool afterUpdate, int wa
 {
     if (instance.acquire())
         return true;
-    if (!afterUpdate)
+    if (!afterUpdate || !instance.error().isEmpty())
         return false;
     const QDeadlineTimer deadline(waitMs);
     while (!deadline.hasExpired()) {
         QThread::msleep(100);
         if (instance.acquire())
             return true;
+        if (!instance.error().isEmpty())
+            return false;
     }
     return false;
 }

@@ -65,6 +65,17 @@ QString joinFields(const QStringList &fields)
     return clean.join(QLatin1Char(';'));
 }
 
+// The channel lives in the user's private folder; when that is refused nothing is written,
+// started or sent, and the desk learns why.
+bool channelUsable()
+{
+    QString why;
+    if (!TssSimpleIPC::socketBaseName(TSendSms::ipcName(), &why).isEmpty() || why.isEmpty())
+        return true;
+    Prompter::current().message(Prompter::Kind::Error, why, QStringLiteral("알림"));
+    return false;
+}
+
 // Keys and clicks wait until the hand-off is over, so no command starts in the middle of it.
 void pause(int ms)
 {
@@ -95,6 +106,8 @@ bool TSendSms::SendBulkSms()
         Prompter::current().message(Prompter::Kind::Error, QStringLiteral("발송할 고객이 없습니다."), QStringLiteral("알림"));
         return false;
     }
+    if (!channelUsable())
+        return false;
     QString error;
     if (!CustList::write(Paths::programDir() + CustList::fileName(), m_list, &error)) {
         Prompter::current().message(Prompter::Kind::Error, error, QStringLiteral("알림"));
@@ -119,6 +132,8 @@ bool TSendSms::SendCustNoBarcode(const QString &custName, const QString &custTel
 
 bool TSendSms::deliver(char kind, const QByteArray &payload, const QString &text, const QString &mode)
 {
+    if (!channelUsable())
+        return false;
     auto send = [&] {
         return kind ? m_ipc->sendTextMessage(text, sendTimeoutMs) : m_ipc->sendBinMessage(payload, sendTimeoutMs);
     };

@@ -1,6 +1,7 @@
 #include "SimpleIpc.h"
 
 #include "core/Paths.h"
+#include "core/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,7 +25,8 @@ constexpr char kindBinary = 0;
 constexpr char kindText = 1;
 constexpr char ackByte = 0x06;
 constexpr int headerSize = 5;
-constexpr qint64 maxPayload = 64 * 1024 * 1024;
+// The socket itself keeps at most this much unread; the rest waits in the kernel.
+constexpr qint64 socketBuffer = 64 * 1024;
 
 QString slotName(const QString &base, int slot) { return base + QLatin1Char('-') + QString::number(slot); }
 
@@ -32,7 +34,7 @@ bool answers(const QString &socketName, int timeoutMs)
 {
     QLocalSocket probe;
     probe.connectToServer(socketName);
-    const bool ok = probe.waitForConnected(timeoutMs);
+    const bool ok = probe.waitForConnected(timeoutMs) && PrivateFolder::peerIsThisUser(probe.socketDescriptor(), false);
     probe.abort();
     return ok;
 }
@@ -62,10 +64,10 @@ TssSimpleIPC::TssSimpleIPC(QObject *parent) : QObject(parent) {}
 
 TssSimpleIPC::~TssSimpleIPC() { stopListening(); }
 
-QString TssSimpleIPC::socketBaseName(const QString &name)
+QString TssSimpleIPC::socketBaseName(const QString &name, QString *why)
 {
 #ifdef Q_OS_UNIX
-    const QString user = QString::number(::getuid());
+    const QString user = QString::number(::geteuid());
 #else
     const QString user = qEnvironmentVariable("USERNAME");
 #endif
@@ -74,7 +76,7 @@ QString TssSimpleIPC::socketBaseName(const QString &name)
         safe += (c.isLetterOrNumber() && c.unicode() < 0x80) ? c : QLatin1Char('_');
     const QByteArray dir = QDir::cleanPath(Paths::programDir()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(dir, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("ssipc.") + safe + QLatin1Char('.') + QString::fromLatin1(hash);
+    return PrivateFolder::socketName(QStringLiteral("ssipc.") + safe + QLatin1Char('.') + QString::fromLatin1(hash), why);
 }
 
 void TssSimpleIPC::setIPCName(const QString &name, bool listen)
@@ -91,13 +93,16 @@ bool TssSimpleIPC::listening() const { return m_server && m_server->isListening(
 
 void TssSimpleIPC::listen()
 {
-    const QString base = socketBaseName(m_name);
+    const QString base = socketBaseName(m_name, &m_error);
+    if (base.isEmpty())
+        return;
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     for (int slot = 0; slot < slotCount; ++slot) {
         const QString socketName = slotName(base, slot);
         // Listening with an access option replaces an existing socket file, so a slot in
-        // use is found by asking; one that does not answer was left by a process that died.
+        // use is found by asking; one that does not answer was left by a process that died
+        // (or is not this user's, which has no business in the private folder).
         if (answers(socketName, 200))
             continue;
         QLocalServer::removeServer(socketName);
@@ -121,15 +126,32 @@ void TssSimpleIPC::stopListening()
     m_server->deleteLater();
     m_server = nullptr;
     m_pending.clear();
+    m_held = 0;
 }
 
 void TssSimpleIPC::onConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Another account never gets a hearing, and a crowd of connections never gets memory.
+        if (!PrivateFolder::peerIsThisUser(socket->socketDescriptor(), true) || m_pending.size() >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(socketBuffer);
         m_pending.insert(socket, {});
+        // A connection that does not finish its frame in time gives its place back.
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QStringLiteral("frameDeadline"));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] { drop(socket); });
+        deadline->start(frameTimeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
+            if (const auto it = m_pending.constFind(socket); it != m_pending.constEnd()) {
+                m_held -= it->reserved;
+                m_pending.erase(it);
+            }
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -137,24 +159,50 @@ void TssSimpleIPC::onConnection()
     }
 }
 
+void TssSimpleIPC::drop(QLocalSocket *socket)
+{
+    if (const auto it = m_pending.constFind(socket); it != m_pending.constEnd()) {
+        m_held -= it->reserved;
+        m_pending.erase(it);
+    }
+    socket->abort();
+}
+
 void TssSimpleIPC::onReadyRead(QLocalSocket *socket)
 {
-    if (!m_pending.contains(socket))
-        return;
-    QByteArray &buffer = m_pending[socket];
-    buffer += socket->readAll();
-    while (buffer.size() >= headerSize) {
-        const char kind = buffer.at(0);
-        const qint64 length = qFromLittleEndian<quint32>(buffer.constData() + 1);
-        if (length > maxPayload || (kind == kindText && length % 2)) {
-            m_pending.remove(socket);
-            socket->abort();
+    for (;;) {
+        const auto it = m_pending.find(socket);
+        if (it == m_pending.end())
             return;
+        Pending &p = *it;
+        // Only what the frame needs is taken off the socket, so nothing piles up unaccounted.
+        if (p.frame.size() < headerSize) {
+            p.frame += socket->read(headerSize - p.frame.size());
+            if (p.frame.size() < headerSize)
+                return;
+            const char kind = p.frame.at(0);
+            const qint64 length = qFromLittleEndian<quint32>(p.frame.constData() + 1);
+            if (length > maxPayload || (kind == kindText && length % 2) || m_held + length > maxHeld) {
+                drop(socket);
+                return;
+            }
+            p.reserved = length;
+            m_held += length;
+            p.frame.reserve(headerSize + length);
         }
-        if (buffer.size() < headerSize + length)
-            return;
-        const QByteArray payload = buffer.mid(headerSize, length);
-        buffer.remove(0, int(headerSize + length));
+        const qint64 missing = headerSize + p.reserved - p.frame.size();
+        if (missing > 0) {
+            p.frame += socket->read(missing);
+            if (p.frame.size() < headerSize + p.reserved)
+                return;
+        }
+        const char kind = p.frame.at(0);
+        QByteArray payload = std::move(p.frame);
+        payload.remove(0, headerSize);
+        m_held -= p.reserved;
+        p = Pending();
+        if (auto *deadline = socket->findChild<QTimer *>(QStringLiteral("frameDeadline")))
+            deadline->stop();
         QPointer<QLocalSocket> guard(socket);
         if (kind == kindText)
             emit textMsgRecieved(QString(reinterpret_cast<const QChar *>(payload.constData()), payload.size() / 2));
@@ -165,6 +213,10 @@ void TssSimpleIPC::onReadyRead(QLocalSocket *socket)
             return;
         socket->write(&ackByte, 1);
         socket->flush();
+        if (auto *deadline = socket->findChild<QTimer *>(QStringLiteral("frameDeadline")))
+            deadline->start(frameTimeoutMs);
+        if (socket->bytesAvailable() == 0)
+            return;
     }
 }
 
@@ -183,7 +235,9 @@ bool TssSimpleIPC::sendBinMessage(const QByteArray &data, int timeoutMs) { retur
 
 bool TssSimpleIPC::send(char kind, const QByteArray &payload, int timeoutMs)
 {
-    const QString base = socketBaseName(m_name);
+    const QString base = socketBaseName(m_name, &m_error);
+    if (base.isEmpty())
+        return false;
     const QString own = m_server ? m_server->serverName() : QString();
     QByteArray frame(headerSize, Qt::Uninitialized);
     frame[0] = kind;
@@ -202,7 +256,8 @@ bool TssSimpleIPC::send(char kind, const QByteArray &payload, int timeoutMs)
             break;
         QLocalSocket socket;
         socket.connectToServer(socketName);
-        if (!socket.waitForConnected(qMin(left, 500)))
+        // A listener of another account never gets the desk's recipients.
+        if (!socket.waitForConnected(qMin(left, 500)) || !PrivateFolder::peerIsThisUser(socket.socketDescriptor(), false))
             continue;
         socket.write(frame);
         socket.flush();
@@ -221,6 +276,8 @@ bool TssSimpleIPC::send(char kind, const QByteArray &payload, int timeoutMs)
 bool TssSimpleIPC::anyListener(const QString &name, int timeoutMs)
 {
     const QString base = socketBaseName(name);
+    if (base.isEmpty())
+        return false;
     for (int slot = 0; slot < slotCount; ++slot)
         if (answers(slotName(base, slot), timeoutMs))
             return true;
@@ -230,6 +287,8 @@ bool TssSimpleIPC::anyListener(const QString &name, int timeoutMs)
 bool TssSimpleIPC::othersListening(int timeoutMs) const
 {
     const QString base = socketBaseName(m_name);
+    if (base.isEmpty())
+        return false;
     const QString own = m_server ? m_server->serverName() : QString();
     for (int slot = 0; slot < slotCount; ++slot) {
         const QString socketName = slotName(base, slot);

@@ -25,6 +25,11 @@ int main(int argc, char *argv[])
     const bool afterUpdate = Updater::takeAfterUpdate(arguments);
     SingleInstance instance(SingleInstance::keyFor(QStringLiteral("talvern")));
     if (!Updater::acquireInstance(instance, afterUpdate)) {
+        if (!instance.error().isEmpty()) {
+            qCritical("%s", qPrintable(instance.error()));
+            Prompter::current().error(instance.error());
+            return 1;
+        }
         // A second start brings the first forward; its argument is ignored.
         instance.notifyRunning();
         return 0;

@@ -211,6 +211,12 @@ QByteArray workbook(const GridTable &t, QString *error)
         u16(d, quint16(row));
         u16(d, quint16(col));
         u16(d, xfIndex);
+        // An empty text is a BLANK cell that keeps its format: a zero-length string in the
+        // shared string table makes some readers (freexl among them) refuse the whole workbook.
+        if (s.isEmpty()) {
+            record(sheet, 0x0201, d);
+            return;
+        }
         u32(d, intern(s));
         record(sheet, 0x00FD, d);
     };

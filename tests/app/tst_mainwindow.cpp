@@ -377,6 +377,27 @@ void TestMainWindow::secondProcessEndsAndFirstStays()
     QTest::qWait(1500);
     QCOMPARE(first.state(), QProcess::Running);
 
+    // What the store shows of the last write: SQLite's commit counter in the file's header, or
+    // the server's row of the schema version that every start rewrites.
+    int looks = 0;
+    const auto lastWrite = [&home, &looks]() -> QByteArray {
+        if (TestStore::isPostgres()) {
+            const StoreAddress address = StoreAddress::fromSettings();
+            QSqlDatabase look = TestStore::connect(address, QStringLiteral("second-process-write-%1").arg(++looks));
+            QSqlQuery q(look);
+            q.prepare(QStringLiteral("SELECT d.xmin::text FROM pg_description d JOIN pg_namespace n ON d.objoid = n.oid "
+                                     "WHERE n.nspname = ? AND d.classoid = 'pg_namespace'::regclass"));
+            q.addBindValue(address.schemaName());
+            const QByteArray mark = q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("no mark");
+            look.close();
+            return mark;
+        }
+        QFile f(home.dir() + QStringLiteral("Data/corvane.sqlite"));
+        return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray("no file");
+    };
+    const QByteArray written = lastWrite();
+    QVERIFY(!written.startsWith("no "));
+
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(bin, {});
@@ -384,6 +405,8 @@ void TestMainWindow::secondProcessEndsAndFirstStays()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    // It learnt that the first runs before it opened the store, and wrote nothing there.
+    QCOMPARE(lastWrite(), written);
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
 }

@@ -33,17 +33,28 @@ struct Run {
     QString out, err;
 };
 
-Run cli(const QStringList &args)
+// env: name=value to set, a bare name to remove.
+Run cli(const QStringList &args, const QStringList &env = {})
 {
     QProcess p;
-    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &v : env) {
+        if (v.contains(QLatin1Char('=')))
+            e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        else
+            e.remove(v);
+    }
+    p.setProcessEnvironment(e);
     p.start(QStringLiteral(CORVANE_CLI), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-Run cliOn(const QString &home, const QStringList &args) { return cli(QStringList{QStringLiteral("--home"), home} + args); }
+Run cliOn(const QString &home, const QStringList &args, const QStringList &env = {})
+{
+    return cli(QStringList{QStringLiteral("--home"), home} + args, env);
+}
 
 // An independent reader of what the tool wrote: python's csv module and openpyxl. Numbers of a
 // workbook come back with the grid's thousands separators so they compare with what it shows.
@@ -358,19 +369,26 @@ void TstCli::restoreIsRefusedWhileTheDataIsHeld_data()
 {
     QTest::addColumn<bool>("corvaneRuns"); // else another program holds the file's write lock
     QTest::addColumn<QString>("message");
-    QTest::newRow("corvane runs") << true << QStringLiteral("Corvane이 이 데이터를 사용하고 있어");
-    QTest::newRow("file locked") << false << QStringLiteral("다른 프로그램이 데이터 파일을 사용하고 있어");
+    QTest::addColumn<QStringList>("env");
+    const QString running = QStringLiteral("Corvane이 이 데이터를 사용하고 있어");
+    QTest::newRow("corvane runs") << true << running << QStringList();
+    // The tool is run from cron or sudo, with another USER than the desk's or none.
+    QTest::newRow("corvane runs, USER unset") << true << running << QStringList{"USER", "LOGNAME"};
+    QTest::newRow("corvane runs, another USER") << true << running << QStringList{"USER=backup"};
+    QTest::newRow("file locked") << false << QStringLiteral("다른 프로그램이 데이터 파일을 사용하고 있어") << QStringList();
 }
 
 void TstCli::restoreIsRefusedWhileTheDataIsHeld()
 {
     QFETCH(bool, corvaneRuns);
     QFETCH(QString, message);
+    QFETCH(QStringList, env);
     const QString home = freshClub();
     const Run b = cliOn(home, {QStringLiteral("backup"), QStringLiteral("--to"), home + QStringLiteral("/Backup")});
     QCOMPARE(b.code, 0);
     const QStringList before = memberRows(home);
     Paths::setProgramDir(home);
+    qputenv("USER", "desk"); // the desk's login name
     SingleInstance corvane(SingleInstance::keyFor(QStringLiteral("corvane")));
     Database db(QStringLiteral("held"));
     QVERIFY(db.open(home + QStringLiteral("/Data/corvane.sqlite")));
@@ -379,7 +397,7 @@ void TstCli::restoreIsRefusedWhileTheDataIsHeld()
         QVERIFY(corvane.acquire());
     else
         lock = std::make_unique<LockedFile>(db, false);
-    const Run r = cliOn(home, {QStringLiteral("restore"), b.out.trimmed()});
+    const Run r = cliOn(home, {QStringLiteral("restore"), b.out.trimmed()}, env);
     QCOMPARE(r.code, 4);
     QVERIFY2(r.err.contains(message) && r.err.contains(QStringLiteral("error: ")), qPrintable(r.err));
     lock.reset();

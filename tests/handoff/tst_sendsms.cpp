@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "core/Paths.h"
+#include "core/PrivateFolder.h"
 #include "handoff/CustList.h"
 #include "handoff/SendSms.h"
 #include "handoff/SimpleIpc.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +69,8 @@ private slots:
     void startsTheSenderAndWaits();
     void senderThatNeverListens();
     void missingSenderIsOffered();
+    void refusedPrivateFolderStopsTheHandOff_data();
+    void refusedPrivateFolderStopsTheHandOff();
 
 private:
     void hooks(bool running);
@@ -217,6 +221,34 @@ void TestSendSms::senderThatNeverListens()
     QVERIFY(!sms.SendOneceSms(QStringLiteral("Kim"), QStringLiteral("010")));
     QVERIFY(m_starts.isEmpty());
     QCOMPARE(m_prompter->shown.size(), 2);
+}
+
+void TestSendSms::refusedPrivateFolderStopsTheHandOff_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("list") << int(Bulk);
+    QTest::newRow("one recipient") << int(Single);
+    QTest::newRow("barcode") << int(Barcode);
+}
+
+// The channel's folder is taken by a file: nothing is written, started or sent, and the desk
+// learns why instead of waiting for a sender that could never answer.
+void TestSendSms::refusedPrivateFolderStopsTheHandOff()
+{
+    QFETCH(int, how);
+    QTemporaryDir base;
+    PrivateFolder::setBaseDir(base.path());
+    QFile squatter(base.filePath(QStringLiteral("corvane-%1").arg(::geteuid())));
+    QVERIFY(squatter.open(QIODevice::WriteOnly));
+    squatter.close();
+    TSendSms sms;
+    const bool sent = hand(sms, how);
+    PrivateFolder::setBaseDir(QStringLiteral("/tmp"));
+    QVERIFY(!sent);
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QVERIFY2(m_prompter->last().contains(QStringLiteral("폴더가 아닙니다")), qPrintable(m_prompter->last()));
+    QVERIFY(m_starts.isEmpty());
+    QVERIFY(!QFile::exists(m_home->filePath(CustList::fileName())));
 }
 
 void TestSendSms::missingSenderIsOffered()

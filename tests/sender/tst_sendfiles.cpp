@@ -1,10 +1,12 @@
 #include "sender/ListImport.h"
 #include "sender/MsgList.h"
+#include "sender/ui/TFrmBilox.h"
 #include "tableexport/GridTable.h"
 #include "tableexport/TableExport.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +177,65 @@ private slots:
         QCOMPARE(rows[2].mid(2, 2), QStringList({"이영희", "1098765432"}));
     }
 
+    // "명단 저장" of the group screen, opened again through its own reader: every row and cell as
+    // the grid held it, in both grid layouts, with as many recipients as a club hands over.
+    void savedListReadsBack_data()
+    {
+        QTest::addColumn<bool>("fromCorvane");
+        QTest::newRow("hand-off layout, 1001") << true;
+        QTest::newRow("imported layout, 1001") << false;
+    }
+    void savedListReadsBack()
+    {
+        QFETCH(bool, fromCorvane);
+        QTemporaryDir dir;
+        TFrmBilox form(dir.filePath("talvern.ini"));
+        auto *grid = form.findChild<QTableWidget *>(QStringLiteral("AdvGrid"));
+        QVERIFY(grid);
+        if (fromCorvane) {
+            QList<Recipient> list;
+            for (int r = 0; r < 1001; ++r)
+                list << Recipient{QStringLiteral("회원%1 홍길동").arg(r), QStringLiteral("010-%1-5678").arg(r, 4, 10, QLatin1Char('0')),
+                                  r % 5 ? QDateTime() : QDateTime(QDate(2024, 5, 5), QTime(10, 30)),
+                                  QDate(2024, 3, 1).addDays(r % 300), QDate(), r % 3 ? QDate(2025, 12, 31) : QDate()};
+            form.LoadCustList(list);
+        } else {
+            QByteArray text;
+            for (int r = 0; r < 1001; ++r)
+                text += QStringLiteral("회원%1 홍길동:010%2 5678;\r\n").arg(r).arg(r, 4, 10, QLatin1Char('0')).toUtf8();
+            QFile f(dir.filePath("list.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.close();
+            QVERIFY(form.importText(f.fileName()));
+        }
+        QCOMPARE(grid->rowCount(), 1001);
+        grid->item(7, 1)->setCheckState(Qt::Unchecked);
+        QList<QStringList> expected;
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            titles << (grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString());
+        expected << titles;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << (c == 1 ? (grid->item(r, 1)->checkState() == Qt::Checked ? "1" : "0")
+                                 : grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            expected << cells;
+        }
+
+        QVERIFY(form.saveList(dir.filePath("saved.xls")));
+        QList<QStringList> read;
+        QCOMPARE(ListImport::readSheet(dir.filePath("saved.xls"), read), QString());
+        QCOMPARE(read.size(), expected.size());
+        for (int r = 0; r < read.size(); ++r) {
+            QStringList got = read[r];
+            while (got.size() < expected[r].size())
+                got << QString();
+            QCOMPARE(got, expected[r]);
+        }
+    }
+
     void handmadeXlsx()
     {
         QTemporaryDir dir;
@@ -249,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSendFiles)
+QTEST_MAIN(TestSendFiles)
 #include "tst_sendfiles.moc"

@@ -22,6 +22,22 @@ int run(QApplication &app)
     Screens::applyLook(app);
     static DialogPrompter prompter;
     Prompter::install(&prompter);
+
+    // Decided before the store is touched: a second start, or a start while corvane-cli swaps
+    // the data, must not write into a file that is in use or about to be replaced.
+    SingleInstance instance(SingleInstance::keyFor(QStringLiteral("corvane")));
+    // Started by an upgrade: the old program is still ending; wait for it, do not hand over.
+    QStringList arguments = app.arguments();
+    const bool afterUpdate = Updater::takeAfterUpdate(arguments);
+    if (!Updater::acquireInstance(instance, afterUpdate)) {
+        if (!instance.error().isEmpty()) {
+            Prompter::current().error(instance.error());
+            return 1;
+        }
+        instance.notifyRunning();
+        return 0;
+    }
+
     if (!DataFolder::confirmUse())
         return 0;
 
@@ -45,16 +61,6 @@ int run(QApplication &app)
 
     int code = 0;
     {
-        SingleInstance instance(SingleInstance::keyFor(QStringLiteral("corvane")));
-        // Started by an upgrade: the old program is still ending; wait for it, do not hand over.
-        QStringList arguments = app.arguments();
-        const bool afterUpdate = Updater::takeAfterUpdate(arguments);
-        if (!Updater::acquireInstance(instance, afterUpdate)) {
-            splash.reset();
-            instance.notifyRunning();
-            Database::setCurrent(nullptr);
-            return 0;
-        }
         TFrmMain main;
         QObject::connect(&instance, &SingleInstance::activateRequested, &main, [&main] {
             if (main.isMinimized())
