@@ -47,6 +47,10 @@ bool addedLater(const QString &table, const QString &field)
     return false;
 }
 
+// A text the program writes as empty is '', never NULL: a blank cell of the older tables
+// (a free locker's member number) must meet `Gono = ''` as the program's own rows do.
+const QString NoText = QStringLiteral("");
+
 QVariant laterDefault(const QString &table, const QString &field)
 {
     if (table == QLatin1String("Setup"))
@@ -54,7 +58,7 @@ QVariant laterDefault(const QString &table, const QString &field)
     if (table == QLatin1String("Temp"))
         return 0.0;
     Q_UNUSED(field);
-    return QString();
+    return NoText;
 }
 
 // Alpha(10) fields holding a date "YYYY-MM-DD", and the month keys "YYYY-MM".
@@ -159,6 +163,12 @@ QString keyText(const QVariant &v)
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString().toUpper();
 }
 
+// A member number as the stores compare it (`Gono = ?` without regard to case; the server's
+// comparison folds every letter, so fold them all here).
+QString numberKey(const QVariant &gono) { return gono.toString().toLower(); }
+
+QString quotedText(const QVariant &v) { return QLatin1Char('"') + v.toString() + QLatin1Char('"'); }
+
 // Reads one table into the store. Empty when done (rows may be refused), else the error.
 QString importTable(Database &db, Source &s, TableReport &r, Report &report, const Progress &progress)
 {
@@ -217,6 +227,26 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
             keys << k;
     QList<QSet<QString>> seen(keys.size());
 
+    // One member per number: the member's rows name it, so a second member of the same number
+    // would take the first one's sales and visits. The second is left out; the first stays.
+    struct Member {
+        int record = 0;
+        QString no, name;
+    };
+    QHash<QString, Member> members;
+    const int gonoColumn = t.name == QLatin1String("Gomast") ? int(columns.indexOf(QStringLiteral("Gono"))) : -1;
+    const int noColumn = int(columns.indexOf(QStringLiteral("No"))), nameColumn = int(columns.indexOf(QStringLiteral("Name")));
+    // A cut text is named by the row's keys and, where the row has one, its member number.
+    QList<int> named = keys;
+    if (const int gono = int(columns.indexOf(QStringLiteral("Gono"))); gono >= 0)
+        named << gono;
+
+    struct Cut {
+        const Schema::Field *field = nullptr;
+        QVariant before;
+    };
+    QList<Cut> cuts; // of the current record, listed once it is written
+
     struct Row {
         QVariantList values;
         int key = 0;
@@ -233,8 +263,11 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
         QVariantList values;
         values.reserve(qsizetype(plan.size()));
         QString refusal;
+        cuts.clear();
         for (const Column &c : plan) {
             QVariant v = c.source >= 0 ? rec[c.source] : c.fallback;
+            if (c.field->type == FieldType::Alpha && v.isNull())
+                v = NoText;
             if (refusal.isEmpty() && c.kind != Kind::Plain && !v.isNull()) {
                 const QString text = v.toString().trimmed();
                 if (!text.isEmpty()) {
@@ -246,7 +279,15 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
             }
             if (c.field->type == FieldType::Logical && !v.isNull())
                 v = v.toInt() ? 1 : 0;
-            values.append(c.cut ? Schema::fit(*c.field, v) : std::move(v));
+            if (!c.cut) {
+                values.append(std::move(v));
+                continue;
+            }
+            QVariant fitted = Schema::fit(*c.field, v);
+            // An old password is never written anywhere, not even into the report.
+            if (fitted.toString().size() < v.toString().size() && !(logins && c.field->name == QLatin1String("Passwd")))
+                cuts.append({c.field, v});
+            values.append(std::move(fitted));
         }
         for (int k = 0; refusal.isEmpty() && k < keys.size(); ++k) {
             const QVariant &key = values[keys[k]];
@@ -258,9 +299,31 @@ QString importTable(Database &db, Source &s, TableReport &r, Report &report, con
                 refusal = QStringLiteral("레코드 %1: 필드 %2: 키 %3가 앞 레코드와 겹침").arg(i + 1).arg(t.fields[keys[k]].name, key.toString());
             set.insert(text);
         }
+        if (refusal.isEmpty() && gonoColumn >= 0) {
+            const QString number = numberKey(values[gonoColumn]);
+            const Member self{i + 1, values[noColumn].toString(), values[nameColumn].toString()};
+            if (const auto first = members.constFind(number); first != members.cend())
+                refusal = QStringLiteral("레코드 %1: 필드 Gono: 회원번호 %2는 레코드 %3의 회원(No %4, %5)이 먼저 쓰고 있어 "
+                                         "이 회원(No %6, %7)은 옮기지 않았습니다. 이 번호의 내역은 모두 앞 회원에게 들어갔으니 확인하세요.")
+                              .arg(self.record).arg(quotedText(values[gonoColumn])).arg(first->record)
+                              .arg(first->no, first->name, self.no, self.name);
+            else
+                members.insert(number, self);
+        }
         if (!refusal.isEmpty()) {
             r.refused << refusal;
             continue;
+        }
+        for (const Cut &cut : std::as_const(cuts)) {
+            QString key;
+            for (int k : std::as_const(named))
+                key += QStringLiteral(", %1 %2").arg(t.fields[k].name, values[k].toString());
+            r.cut << QStringLiteral("레코드 %1%2: 필드 %3 (%4바이트): %5 → %6")
+                         .arg(i + 1)
+                         .arg(key.isEmpty() ? QString() : QStringLiteral(" (") + key.mid(2) + QLatin1Char(')'))
+                         .arg(cut.field->name)
+                         .arg(cut.field->size)
+                         .arg(quotedText(cut.before), quotedText(Schema::fit(*cut.field, cut.before)));
         }
         if (logins) {
             loginRows.append({values, values[0].toInt(), i + 1});
@@ -448,7 +511,7 @@ bool Report::hasRemarks() const
     if (!checkFindings.isEmpty())
         return true;
     for (const TableReport &t : tables)
-        if (!t.refused.isEmpty())
+        if (!t.refused.isEmpty() || !t.cut.isEmpty())
             return true;
     return false;
 }
@@ -468,6 +531,10 @@ QString Report::text() const
         if (!t.refused.isEmpty())
             out << QStringLiteral("  옮기지 않은 레코드 %1건:").arg(t.refused.size());
         for (const QString &line : t.refused)
+            out << QStringLiteral("    ") + line;
+        if (!t.cut.isEmpty())
+            out << QStringLiteral("  필드 너비에 맞춰 자른 글자 %1건 (뒷부분은 옮기지 않았습니다):").arg(t.cut.size());
+        for (const QString &line : t.cut)
             out << QStringLiteral("    ") + line;
     }
     if (!missingTables.isEmpty())

@@ -11,8 +11,9 @@ class Database;
 // Every one of the 26 tables found in the folder is read field by field by name; text comes
 // from CP949. The rows go into one transaction: a file that cannot be read as the table its
 // name says refuses the whole import, while a single bad row (a date that is not a date, a
-// duplicate key) is left out and listed. The money is kept as the old data says; the member
-// check afterwards lists where it disagrees rather than fixing it.
+// duplicate key, a second member with a number already taken) is left out and listed, and
+// every text cut to its field's width is listed. The money is kept as the old data says; the
+// member check afterwards lists where it disagrees rather than fixing it.
 namespace TableImport {
 
 struct TableReport {
@@ -21,6 +22,7 @@ struct TableReport {
     int read = 0;        // records in the file
     int written = 0;
     QStringList refused; // one line per left-out row: record number, field, reason
+    QStringList cut;     // one line per text cut to its field's width: record, key, field, before and after
     QStringList notes;   // fields the file lacks (older release) that got their defaults
 };
 
@@ -32,7 +34,7 @@ struct Report {
     QStringList checkFindings;   // member totals and lockers against the rows, as imported
     QStringList loginNotes;      // what became of the old logins
     QString text() const;        // the whole report for a screen or a file, Korean
-    bool hasRemarks() const;     // rows left out or check findings: someone should read it
+    bool hasRemarks() const;     // rows left out, texts cut or check findings: someone should read it
 };
 
 struct Progress {

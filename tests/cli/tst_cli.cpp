@@ -181,6 +181,15 @@ void TstCli::checkIsSilentOnACleanClubAndNamesAlteredMembers_data()
                                       << QStringLiteral("없는 회원의 라카");
     QTest::newRow("visits of nobody") << QStringLiteral("UPDATE Visit SET Gono = '88888' WHERE No = (SELECT min(No) FROM Visit)")
                                       << QStringLiteral("없는 회원의 방문: 회원번호 88888, 1건");
+    QTest::newRow("points") << QStringLiteral("UPDATE Gomast SET BonusJanPay = BonusJanPay + 100 WHERE Gono = (SELECT min(Gono) FROM Gomast)")
+                            << QStringLiteral("포인트 불일치: %1");
+    QTest::newRow("a visit not counted")
+        << QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate) SELECT Gono, Name, 1, '2026-12-13' FROM Gomast "
+                          "WHERE Gono = (SELECT min(Gono) FROM Gomast)")
+        << QStringLiteral("방문수 부족: %1");
+    QTest::newRow("a rented locker the member does not name")
+        << QStringLiteral("UPDATE Gomast SET RacaNo = '' WHERE Gono = (SELECT Gono FROM Raca WHERE Status = 1 ORDER BY RacaNo LIMIT 1)")
+        << QStringLiteral("라카 사용자 불일치: ");
 }
 
 void TstCli::checkIsSilentOnACleanClubAndNamesAlteredMembers()
@@ -558,14 +567,17 @@ void TstCli::importTablesMakesOnlyANewClub_data()
     QTest::addColumn<QString>("club"); // "none", "empty", "members", or "running": none, but Corvane runs there
     QTest::addColumn<bool>("toFile");  // --report FILE
     QTest::addColumn<bool>("badVisit"); // a row the import leaves out
+    QTest::addColumn<bool>("wideName"); // a name the import cuts to its field
     QTest::addColumn<int>("code");
-    QTest::newRow("no data yet") << "none" << false << false << 0;
-    QTest::newRow("no data yet, report to a file") << "none" << true << false << 0;
-    QTest::newRow("no data yet, a row left out") << "none" << false << true << 1;
-    QTest::newRow("a club with nothing entered") << "empty" << false << false << 0;
-    QTest::newRow("a club with nothing entered, a row left out") << "empty" << false << true << 1;
-    QTest::newRow("a club with members") << "members" << false << false << 2;
-    QTest::newRow("Corvane runs on the folder") << "running" << false << false << 4;
+    QTest::newRow("no data yet") << "none" << false << false << false << 0;
+    QTest::newRow("no data yet, report to a file") << "none" << true << false << false << 0;
+    QTest::newRow("no data yet, a row left out") << "none" << false << true << false << 1;
+    QTest::newRow("no data yet, a name cut") << "none" << false << false << true << 1;
+    QTest::newRow("a club with nothing entered") << "empty" << false << false << false << 0;
+    QTest::newRow("a club with nothing entered, a row left out") << "empty" << false << true << false << 1;
+    QTest::newRow("a club with nothing entered, a name cut") << "empty" << false << false << true << 1;
+    QTest::newRow("a club with members") << "members" << false << false << false << 2;
+    QTest::newRow("Corvane runs on the folder") << "running" << false << false << false << 4;
 }
 
 void TstCli::importTablesMakesOnlyANewClub()
@@ -573,9 +585,10 @@ void TstCli::importTablesMakesOnlyANewClub()
     QFETCH(QString, club);
     QFETCH(bool, toFile);
     QFETCH(bool, badVisit);
+    QFETCH(bool, wideName);
     QFETCH(int, code);
     const QString old = m_tmp.filePath(QStringLiteral("old%1").arg(++m_copies));
-    writeOldTables(old, badVisit);
+    writeOldTables(old, badVisit, wideName);
     QString home = m_tmp.filePath(QStringLiteral("new%1").arg(m_copies));
     if (club == QLatin1String("empty"))
         QCOMPARE(cliOn(home, {QStringLiteral("--create"), QStringLiteral("check")}).code, 0);
@@ -611,9 +624,11 @@ void TstCli::importTablesMakesOnlyANewClub()
     QVERIFY2(report.contains(QStringLiteral("Gomast"), Qt::CaseInsensitive) && report.contains(QStringLiteral("Visit"), Qt::CaseInsensitive),
              qPrintable(report));
     QCOMPARE(report.contains(QStringLiteral("2015-02-30")), badVisit);
+    QCOMPARE(report.contains(QStringLiteral("\"%1\" → \"%2\"").arg(WideName, WideNameCut)), wideName);
     const QStringList members = memberRows(home);
     QCOMPARE(members.size(), 2);
     QVERIFY(members[0].contains(QStringLiteral("Name=김철수")));
+    QVERIFY(members[1].contains(QStringLiteral("|Name=%1|").arg(wideName ? WideNameCut : QStringLiteral("이영희"))));
     // The club opens as Corvane opens it and is consistent.
     const Run check = cliOn(home, {QStringLiteral("check")});
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));

@@ -7,9 +7,12 @@
 #include "core/Clock.h"
 #include "core/LoginMarks.h"
 #include "core/Paths.h"
+#include "datastore/schema/Schema.h"
+#include "maintenance/IntegrityCheck.h"
 #include "maintenance/ParadoxFile.h"
 #include "maintenance/Restore.h"
 #include "maintenance/TableImport.h"
+#include "sales/Lockers.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +102,56 @@ QString zipFolder(const QString &folder, const QString &archive)
 
 const QStringList Watched = {QStringLiteral("Gomast"), QStringLiteral("Week"), QStringLiteral("Account"),
                              QStringLiteral("UserList"), QStringLiteral("Setup")};
+
+// A coupon member whose totals agree with the rows: a coupon of 10 visits, two visits, a goods
+// sale that earned points, locker 3 rented to the member and locker 4 free.
+struct CheckedClub {
+    QVariantMap member{{"No", 1}, {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")}, {"Gubun", QStringLiteral("쿠폰회원")},
+                       {"OutPay", 110000.0}, {"MiPay", 0.0}, {"BonusJanPay", 500.0}, {"Incount", 2.0},
+                       {"Outcount", 10.0}, {"Jancount", 8.0}, {"RacaNo", "3"}};
+    int visits = 2;
+    bool coupon = true;
+    QString lockerGono = QStringLiteral("A001");
+
+    void write(const QString &dir) const
+    {
+        using ParadoxFixture::writeSchemaTable;
+        QCOMPARE(writeSchemaTable(dir, QStringLiteral("Gomast"),
+                                  {member, row({{"No", 2}, {"Gono", "B001"}, {"Name", QStringLiteral("김영희")},
+                                                {"Gubun", QStringLiteral("일반회원")}})}),
+                 QString());
+        QList<QVariantMap> visitRows;
+        for (int i = 1; i <= visits; ++i)
+            visitRows << row({{"No", i}, {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")}, {"Incount", 1.0},
+                              {"InDate", QStringLiteral("2020-01-%1").arg(i + 5, 2, 10, QLatin1Char('0'))}});
+        QCOMPARE(writeSchemaTable(dir, QStringLiteral("Visit"), visitRows), QString());
+        QList<QVariantMap> coupons;
+        if (coupon)
+            coupons << row({{"No", 1}, {"GDate", "2020-01-05"}, {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")},
+                            {"OutPay", 100000.0}, {"Cnt", 10}});
+        QCOMPARE(writeSchemaTable(dir, QStringLiteral("Inout3"), coupons), QString());
+        QCOMPARE(writeSchemaTable(dir, QStringLiteral("Inout"),
+                                  {row({{"No", 1}, {"Gjong", QStringLiteral("매출")}, {"GDate", "2020-01-05"}, {"Gono", "A001"},
+                                        {"OutPay", 10000.0}, {"InPay", 10000.0}, {"MiPay", 0.0}, {"Point", 500.0}})}),
+                 QString());
+        QCOMPARE(writeSchemaTable(dir, QStringLiteral("Raca"),
+                                  {row({{"No", 1}, {"RacaNo", 3}, {"Gono", lockerGono}, {"Status", !lockerGono.isEmpty()}}),
+                                   row({{"No", 2}, {"RacaNo", 4}})}),
+                 QString());
+    }
+};
+
+// Whether each text of a locker row is NULL, as one line.
+QString lockerBlanks(Database &db, int racaNo)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT Gono IS NULL, Name IS NULL, sDate IS NULL, eDate IS NULL FROM Raca WHERE RacaNo = ?"),
+                            {racaNo});
+    QString out;
+    if (q.next())
+        for (int i = 0; i < 4; ++i)
+            out += q.value(i).toBool() ? QLatin1Char('N') : QLatin1Char('-');
+    return out;
+}
 
 } // namespace
 
@@ -234,6 +287,168 @@ private slots:
         QVERIFY(report.checkFindings[0].contains(QStringLiteral("50000")));
         QVERIFY(report.text().contains(report.checkFindings[0]));
         QCOMPARE(home.db().scalar(QStringLiteral("SELECT OutPay FROM Gomast WHERE Gono='A001'")).toDouble(), 50000.0);
+    }
+
+    // One member per number: a second member of a number already read is left out and listed
+    // with both members' keys. Numbers compare as the store compares them (letter case aside),
+    // and a blank number is a number like any other, as the member form takes it.
+    void refusesASecondMemberOfANumber()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(ParadoxFixture::writeSchemaTable(dir.path(), QStringLiteral("Gomast"),
+                 {row({{"No", 1}, {"Gono", "A001"}, {"Name", QStringLiteral("홍길동")}}),
+                  row({{"No", 2}, {"Gono", "A002"}, {"Name", QStringLiteral("김영희")}}),
+                  row({{"No", 5}, {"Gono", "A001"}, {"Name", QStringLiteral("박철수")}}),
+                  row({{"No", 6}, {"Gono", "a002"}, {"Name", QStringLiteral("이민수")}}),
+                  row({{"No", 7}, {"Name", QStringLiteral("최지우")}}),
+                  row({{"No", 8}, {"Name", QStringLiteral("정하나")}})}),
+                 QString());
+        QCOMPARE(ParadoxFixture::writeSchemaTable(dir.path(), QStringLiteral("Visit"),
+                 {row({{"No", 1}, {"Gono", "A001"}, {"Name", QStringLiteral("박철수")}, {"InDate", "2020-01-05"}})}),
+                 QString());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        const TableImport::TableReport &gomast = report.tables[0];
+        QCOMPARE(gomast.table, QStringLiteral("Gomast"));
+        QCOMPARE(gomast.written, 3);
+        const QStringList refused = gomast.refused;
+        QCOMPARE(refused.size(), 3);
+        QVERIFY2(refused[0].startsWith(QStringLiteral("레코드 3: 필드 Gono: 회원번호 \"A001\"는 레코드 1의 회원(No 1, 홍길동)")), qPrintable(refused[0]));
+        QVERIFY2(refused[0].contains(QStringLiteral("이 회원(No 5, 박철수)은 옮기지 않았습니다")), qPrintable(refused[0]));
+        QVERIFY2(refused[1].startsWith(QStringLiteral("레코드 4: 필드 Gono: 회원번호 \"a002\"는 레코드 2의 회원(No 2, 김영희)")), qPrintable(refused[1]));
+        QVERIFY2(refused[2].startsWith(QStringLiteral("레코드 6: 필드 Gono: 회원번호 \"\"는 레코드 5의 회원(No 7, 최지우)")), qPrintable(refused[2]));
+        QVERIFY(report.hasRemarks());
+        QVERIFY(report.text().contains(refused[0]));
+        QCOMPARE(names(home.db()), QStringList({QStringLiteral("최지우"), QStringLiteral("홍길동"), QStringLiteral("김영희")}));
+        QCOMPARE(home.db().scalar(QStringLiteral("SELECT count(*) FROM Gomast g WHERE EXISTS "
+                                                 "(SELECT 1 FROM Gomast h WHERE h.Gono = g.Gono AND h.No <> g.No)")).toInt(), 0);
+    }
+
+    // Text wider than its field (an older release's wider field) is cut to the field without
+    // splitting a character, and every cut value is listed: row, keys, field, before and after.
+    void listsEveryTextCutToItsField()
+    {
+        using namespace ParadoxFixture;
+        QTemporaryDir dir;
+        QList<Field> fields = schemaFields(QStringLiteral("Gomast"));
+        for (Field &f : fields)
+            if (f.name == QLatin1String("Name") || f.name == QLatin1String("Jikup"))
+                f.size = 30;
+        const QString wide = QStringLiteral("가나다라마바사아자차카타파하거"); // 30 bytes
+        QCOMPARE(write(dir.filePath(QStringLiteral("Gomast.DB")), fields,
+                       {row({{"No", 1}, {"Gono", "A001"}, {"Name", wide}}),
+                        row({{"No", 2}, {"Gono", "A002"}, {"Name", QStringLiteral("가나다라마바사아자차")}}), // exactly 20
+                        row({{"No", 3}, {"Gono", "A003"}, {"Name", QStringLiteral("김")}, {"Jikup", QStringLiteral("ABC가나다라마바사아자")}})}),
+                 QString());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        const QStringList cut = report.tables[0].cut;
+        QCOMPARE(cut, QStringList({QStringLiteral("레코드 1 (No 1, Gono A001): 필드 Name (20바이트): \"%1\" → \"가나다라마바사아자차\"").arg(wide),
+                                   QStringLiteral("레코드 3 (No 3, Gono A003): 필드 Jikup (20바이트): \"ABC가나다라마바사아자\" → \"ABC가나다라마바사아\"")}));
+        QCOMPARE(report.tables[0].written, 3);
+        QVERIFY(report.hasRemarks());
+        QVERIFY(report.text().contains(QStringLiteral("필드 너비에 맞춰 자른 글자 2건")));
+        QVERIFY(report.text().contains(cut[1]));
+        QCOMPARE(names(home.db()), QStringList({QStringLiteral("가나다라마바사아자차"), QStringLiteral("가나다라마바사아자차"),
+                                                QStringLiteral("김")}));
+    }
+
+    // The member check after an import holds every total and count the rules keep to the
+    // member's rows: money, points, coupon visits bought and left, visits and lockers.
+    void memberCheckCoversEveryTotal_data()
+    {
+        QTest::addColumn<QVariantMap>("changes"); // of member A001
+        QTest::addColumn<int>("visits");
+        QTest::addColumn<bool>("coupon");
+        QTest::addColumn<QString>("lockerGono"); // of locker 3
+        QTest::addColumn<QStringList>("findings"); // how each line starts
+        const QString who = QStringLiteral("A001 홍길동 회원");
+        QTest::newRow("consistent") << QVariantMap() << 2 << true << "A001" << QStringList();
+        QTest::newRow("visit count below the rows") << QVariantMap{{"Incount", 0.0}} << 1 << true << "A001"
+                                                    << QStringList{QStringLiteral("방문수 부족: %1 방문수 0, 방문 내역 1건").arg(who)};
+        QTest::newRow("old visits cleared") << QVariantMap() << 0 << true << "A001" << QStringList();
+        QTest::newRow("coupon counts without coupon rows")
+            << QVariantMap{{"OutPay", 10000.0}} << 2 << false << "A001"
+            << QStringList{QStringLiteral("쿠폰 횟수 불일치: %1 10회, 쿠폰 내역 합계 0회").arg(who),
+                           QStringLiteral("잔여횟수 초과: %1 잔여 8회, 쿠폰 내역 합계 0회").arg(who)};
+        QTest::newRow("more uses left than bought") << QVariantMap{{"Jancount", 11.0}} << 2 << true << "A001"
+                                                    << QStringList{QStringLiteral("잔여횟수 초과: %1 잔여 11회").arg(who)};
+        QTest::newRow("coupon taken back after uses") << QVariantMap{{"OutPay", 10000.0}, {"Outcount", 0.0}, {"Jancount", -2.0}}
+                                                      << 2 << false << "A001" << QStringList();
+        QTest::newRow("points") << QVariantMap{{"BonusJanPay", 900.0}} << 2 << true << "A001"
+                                << QStringList{QStringLiteral("포인트 불일치: %1 900, 내역 합계 500").arg(who)};
+        QTest::newRow("member names a free locker")
+            << QVariantMap{{"RacaNo", "4"}} << 2 << true << "A001"
+            << QStringList{QStringLiteral("라카번호 불일치: %1 라카번호 4, 4번 라카는 비어 있습니다").arg(who),
+                           QStringLiteral("라카 사용자 불일치: 3번 라카를 %1이 사용 중인데 회원의 라카번호는 4").arg(who)};
+        QTest::newRow("locker of a member without a locker number")
+            << QVariantMap{{"RacaNo", QString()}} << 2 << true << "A001"
+            << QStringList{QStringLiteral("라카 사용자 불일치: 3번 라카를 %1이 사용 중인데 회원의 라카번호는 비어 있습니다").arg(who)};
+        QTest::newRow("locker freed, member still names it")
+            << QVariantMap() << 2 << true << ""
+            << QStringList{QStringLiteral("라카번호 불일치: %1 라카번호 3, 3번 라카는 비어 있습니다").arg(who)};
+        QTest::newRow("member names another's locker")
+            << QVariantMap() << 2 << true << "B001"
+            << QStringList{QStringLiteral("라카번호 불일치: %1 라카번호 3, 3번 라카는 회원번호 B001가 사용 중입니다").arg(who),
+                           QStringLiteral("라카 사용자 불일치: 3번 라카를 B001 김영희 회원이 사용 중인데 회원의 라카번호는 비어 있습니다")};
+        QTest::newRow("locker held under the number in other letters") << QVariantMap() << 2 << true << "a001" << QStringList();
+    }
+
+    void memberCheckCoversEveryTotal()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(int, visits);
+        QFETCH(bool, coupon);
+        QFETCH(QString, lockerGono);
+        QFETCH(QStringList, findings);
+        CheckedClub club;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            club.member[it.key()] = it.value();
+        club.visits = visits;
+        club.coupon = coupon;
+        club.lockerGono = lockerGono;
+        QTemporaryDir dir;
+        club.write(dir.path());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        const QString found = report.checkFindings.join(QLatin1Char('\n'));
+        QVERIFY2(report.checkFindings.size() == findings.size(), qPrintable(found));
+        for (int i = 0; i < findings.size(); ++i)
+            QVERIFY2(report.checkFindings[i].startsWith(findings[i]), qPrintable(found));
+        QCOMPARE(report.hasRemarks(), !findings.isEmpty());
+        // The same check as "corvane-cli check" runs on the club later.
+        const IntegrityCheck::Result later = IntegrityCheck::run(home.db());
+        QCOMPARE(later.failure, QString());
+        QCOMPARE(later.findings, report.checkFindings);
+    }
+
+    // Blank cells of the older tables arrive as the program writes blank texts: '' as "라카 생성"
+    // writes a free locker, never NULL, so `Gono = ''` finds every free locker.
+    void blankTextsArriveAsTheProgramWritesThem()
+    {
+        QString made;
+        {
+            TestHome program;
+            QCOMPARE(Lockers::create(program.db()), QString());
+            made = lockerBlanks(program.db(), 4);
+        }
+        QTemporaryDir dir;
+        CheckedClub().write(dir.path());
+        TestHome home;
+        const TableImport::Report report = TableImport::importInto(home.db(), dir.path());
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(lockerBlanks(home.db(), 4), made);
+        QCOMPARE(home.db().scalar(QStringLiteral("SELECT count(*) FROM Raca WHERE Gono = ''")).toInt(), 1);
+        QVERIFY(Lockers::find(home.db(), 4)->gono.isEmpty());
+        // The member without a locker, a telephone or an address: empty texts, no NULL among them.
+        for (const Schema::Field &f : Schema::table(QStringLiteral("Gomast"))->fields)
+            if (f.type == Schema::FieldType::Alpha)
+                QVERIFY2(home.db().scalar(QStringLiteral("SELECT count(*) FROM Gomast WHERE \"%1\" IS NULL").arg(f.name)).toInt() == 0,
+                         qPrintable(f.name));
+        QCOMPARE(report.checkFindings, QStringList());
     }
 
     // The spellings of dates and months older data holds; one that is none refuses its row.

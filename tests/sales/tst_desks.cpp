@@ -79,9 +79,19 @@ QStringList findings(Database &db)
     return r.failure.isEmpty() ? r.findings : QStringList{r.failure};
 }
 
+// A coupon member whose uses come from a coupon row, as the member check expects them.
 QString couponMember(Database &db, const QString &gono, double uses)
 {
-    return addMember(db, gono, QStringLiteral("쿠폰회원"), 0, 0, 0, uses, QStringLiteral("True"));
+    addMember(db, gono, QStringLiteral("쿠폰회원"));
+    CouponSaleForm f;
+    f.gdate = Day;
+    f.sangPumName = QStringLiteral("쿠폰");
+    f.outPay = QStringLiteral("0");
+    f.cnt = QString::number(uses);
+    QString error;
+    if (!MemberSales::saveCoupon(db, gono, f, error))
+        qWarning("coupon not sold: %s", qPrintable(error));
+    return gono;
 }
 
 int visitsOf(Database &db, const QString &gono)
