@@ -53,12 +53,12 @@ bool saveLocker(Database &db, const Locker &l)
                      QStringLiteral("No = ?"), {l.no});
 }
 
+// An empty text, never NULL: a free locker reads as "라카 생성" wrote it.
+const QString Blank = QString::fromLatin1("", 0);
+
 bool freeLocker(Database &db, Locker l)
 {
-    l.gono.clear();
-    l.name.clear();
-    l.sDate.clear();
-    l.eDate.clear();
+    l.gono = l.name = l.sDate = l.eDate = Blank;
     l.pay = 0;
     l.prePay = 0;
     l.status = false;
@@ -103,7 +103,8 @@ qint64 memberRowRead(Database &db, const QString &gono)
 
 bool setMemberLocker(Database &db, qint64 row, const QString &racaNo)
 {
-    return db.update(QStringLiteral("Gomast"), {{QStringLiteral("RacaNo"), racaNo}}, QStringLiteral("No = ?"), {row});
+    return db.update(QStringLiteral("Gomast"), {{QStringLiteral("RacaNo"), racaNo.isNull() ? Blank : racaNo}},
+                     QStringLiteral("No = ?"), {row});
 }
 
 const QString FeeLabel = QStringLiteral("대여료");

@@ -12,8 +12,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every caption, and the captions are the screens' own.
     QApplication::setApplicationName(TalvernEnv::title());
-    QApplication::setApplicationDisplayName(TalvernEnv::title());
     // The invisible main object decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 

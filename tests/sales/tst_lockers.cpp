@@ -176,6 +176,10 @@ private slots:
         QCOMPARE(Lockers::takeBack(home.db(), l, l, &changed), QString());
         QVERIFY(changed);
         QCOMPARE(racaNoOf(home.db(), "00001"), QString());
+        // Empty texts, as the lockers were created and as the program reads a free locker.
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM Raca WHERE RacaNo = 541 AND Gono = '' AND Name = '' "
+                                  "AND sDate = '' AND eDate = ''").toInt(), 1);
+        QCOMPARE(home.db().scalar("SELECT count(*) FROM Gomast WHERE Gono = '00001' AND RacaNo = ''").toInt(), 1);
         const Lockers::Locker freed = *Lockers::find(home.db(), 541);
         QVERIFY(!freed.status);
         QVERIFY(freed.gono.isEmpty() && freed.name.isEmpty() && freed.sDate.isEmpty() && freed.eDate.isEmpty());
