@@ -168,10 +168,22 @@ RowKind rowKind(const QString &name)
             }};
 }
 
-// A coupon member with uses left, so every kind of row can be made for it.
-QString couponMember(Database &db)
+// A coupon member with ten uses left from a coupon row of its own (as the member check expects
+// them), so every kind of row can be made for it; without uses it has no row of its own.
+QString couponMember(Database &db, bool withUses = true)
 {
-    return addMember(db, QStringLiteral("0001"), SalesText::Coupon, 0, 0, 0, 10, SalesText::True);
+    const QString gono = addMember(db, QStringLiteral("0001"), SalesText::Coupon);
+    if (!withUses)
+        return gono;
+    CouponSaleForm f;
+    f.gdate = Day;
+    f.sangPumName = QStringLiteral("첫 쿠폰");
+    f.outPay = QStringLiteral("0");
+    f.cnt = QStringLiteral("10");
+    QString error;
+    if (!MemberSales::saveCoupon(db, gono, f, error))
+        qWarning("coupon not sold: %s", qPrintable(error));
+    return gono;
 }
 
 // What the other desk does meanwhile; false when it could not.
@@ -270,7 +282,7 @@ private slots:
         const double visits = a.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toDouble();
         const double bought = a.scalar(QStringLiteral("SELECT COALESCE(SUM(Cnt), 0) FROM Inout3")).toDouble();
         QCOMPARE(a.scalar(QStringLiteral("SELECT Incount FROM Gomast")).toDouble(), visits);
-        QCOMPARE(a.scalar(QStringLiteral("SELECT Jancount FROM Gomast")).toDouble(), 10 + bought - visits);
+        QCOMPARE(a.scalar(QStringLiteral("SELECT Jancount FROM Gomast")).toDouble(), bought - visits);
     }
 
     // Desk A's registration dialog loaded a registration; desk B changes it, removes it, renumbers
@@ -337,7 +349,7 @@ private slots:
         QVERIFY(deskB->isOpen());
         SalesCommands::install();
         const RowKind k = rowKind(kind);
-        const QString gono = couponMember(a);
+        const QString gono = couponMember(a, kind == QLatin1String("visit")); // one row in the grid
         const qint64 no = k.make(a, gono);
         QVERIFY(no > 0);
 

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -150,6 +151,7 @@ private slots:
 
     void handOffReachesRunningTalvernAndSecondStartEnds();
     void restartedTalvernWaitsForTheOldOne();
+    void captionsAreTheScreensOwn();
 
 private:
     // Talvern waiting for Corvane, its group screen holding list, logged in to the simulator
@@ -632,3 +634,43 @@ void TestTalvern::restartedTalvernWaitsForTheOldOne()
 
 QTEST_MAIN(TestTalvern)
 #include "tst_talvern.moc"
+
+// On a real X display the windows carry their own captions: nothing of the program's name is
+// appended to them (Qt does that when a display name is set).
+void TestTalvern::captionsAreTheScreensOwn()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("needs Xvfb and xwininfo (scripts/setup-deps installs them)");
+    const QString program = Paths::programDir() + Paths::talvernExecutable();
+    if (!installTalvern(program))
+        QSKIP("talvern is not built");
+    const QString display = QStringLiteral(":%1").arg(150 + QCoreApplication::applicationPid() % 100);
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(xvfb.waitForStarted(5000));
+    auto windows = [&display] {
+        QProcess w;
+        w.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+        w.waitForFinished(5000);
+        return QString::fromUtf8(w.readAllStandardOutput());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QStringLiteral("Root window")), 10000);
+
+    auto *talvern = new QProcess;
+    m_processes << talvern;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("CORVANE_HOME"));
+    talvern->setProcessEnvironment(env);
+    talvern->start(program, {QStringLiteral("0")});
+    QVERIFY(talvern->waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QStringLiteral("단체 메세지 보내기")), 15000);
+    const QString tree = windows();
+    QVERIFY2(!tree.contains(QStringLiteral(" — ") + TalvernEnv::title()), qPrintable(tree));
+    talvern->kill();
+    talvern->waitForFinished(5000);
+    xvfb.kill();
+    xvfb.waitForFinished(5000);
+}
