@@ -3,6 +3,7 @@
 // B's change of another field stays; a row B deleted is not made again; a delete or a one-value
 // rename of a row B changed is refused.
 #include "KeyInput.h"
+#include "RacingPrompter.h"
 #include "ScriptedPrompter.h"
 #include "TestHome.h"
 
@@ -73,18 +74,6 @@ void onDeskB(const TestHome &home, ScriptedPrompter &p, const std::function<void
     }
 }
 
-// Lets desk B act while A's one-line prompt is open.
-class RacingPrompter : public ScriptedPrompter
-{
-public:
-    std::function<void()> whileAsking;
-    bool input(const QString &title, const QString &prompt, QString &value, int maxBytes = 0) override
-    {
-        if (auto race = std::exchange(whileAsking, nullptr))
-            race();
-        return ScriptedPrompter::input(title, prompt, value, maxBytes);
-    }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "SalesFixture.h"
 
 #include "KeyInput.h"
+#include "RacingPrompter.h"
 #include "ScriptedPrompter.h"
 
 #include "maintenance/IntegrityCheck.h"
@@ -99,18 +100,6 @@ int visitsOf(Database &db, const QString &gono)
     return db.scalar(QStringLiteral("SELECT count(*) FROM Visit WHERE Gono = ?"), {gono}).toInt();
 }
 
-// A prompter that lets another desk act while its first input is open.
-class RacingPrompter : public ScriptedPrompter
-{
-public:
-    std::function<void()> whileAsking;
-    bool input(const QString &title, const QString &prompt, QString &value, int maxBytes = 0) override
-    {
-        if (auto race = std::exchange(whileAsking, nullptr))
-            race();
-        return ScriptedPrompter::input(title, prompt, value, maxBytes);
-    }
-};
 
 } // namespace
 
