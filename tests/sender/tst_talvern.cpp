@@ -645,12 +645,17 @@ void TestTalvern::captionsAreTheScreensOwn()
     if (!installTalvern(program))
         QSKIP("talvern is not built");
     const QString display = QStringLiteral(":%1").arg(150 + QCoreApplication::applicationPid() % 100);
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
+    auto *xvfb = new QProcess;
+    m_processes << xvfb; // stopped by cleanup(), whatever failed
+    xvfb->start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(xvfb.waitForStarted(5000));
-    auto windows = [&display] {
+    QVERIFY(xvfb->waitForStarted(5000));
+    // xwininfo prints the captions in its locale's encoding: UTF-8, whatever the run's locale.
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    auto windows = [&display, &utf8] {
         QProcess w;
+        w.setProcessEnvironment(utf8);
         w.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
         w.waitForFinished(5000);
         return QString::fromUtf8(w.readAllStandardOutput());
@@ -659,7 +664,7 @@ void TestTalvern::captionsAreTheScreensOwn()
 
     auto *talvern = new QProcess;
     m_processes << talvern;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = utf8;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.remove(QStringLiteral("CORVANE_HOME"));
@@ -669,8 +674,4 @@ void TestTalvern::captionsAreTheScreensOwn()
     QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QStringLiteral("단체 메세지 보내기")), 15000);
     const QString tree = windows();
     QVERIFY2(!tree.contains(QStringLiteral(" — ") + TalvernEnv::title()), qPrintable(tree));
-    talvern->kill();
-    talvern->waitForFinished(5000);
-    xvfb.kill();
-    xvfb.waitForFinished(5000);
 }
